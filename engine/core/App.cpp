@@ -1,0 +1,669 @@
+#include "engine/core/App.h"
+
+#include <algorithm>
+#include <cassert>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+App* g_current = nullptr;
+}  // namespace
+
+std::vector<SceneObject*> Scene::RootObjects() const { return App::Current()->RootObjects(this); }
+
+std::vector<SceneObject*> App::RootObjects(const Scene* scene) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->scene_ == scene && !o->GetTransform().Parent() && !o->pendingDestroy_) out.push_back(o.get());
+    return out;
+}
+
+App::App(AppConfig config) : config_(std::move(config)) {
+    previous_ = g_current;
+    g_current = this;
+    Time::deltaTime_ = 0;
+    Time::unscaledDeltaTime_ = 0;
+    Time::time_ = 0;
+    Time::unscaledTime_ = 0;
+    Time::fixedTime_ = 0;
+    Time::levelLoadTime_ = 0;
+    Time::frameCount_ = 0;
+    Time::timeScale_ = 1.0f;
+    Time::fixedDeltaTime_ = config_.fixedStep;
+    Random::InitState(config_.seed);
+    Assets::SetContentDir(config_.contentDir);
+    persistent_ = NewScene(-1, "DontDestroyOnLoad");
+    persistent_->loaded_ = true;
+    activeScene_ = nullptr;
+    components_.reserve(1024);
+    pendingComponents_.reserve(256);
+    routines_.reserve(256);
+}
+
+App::~App() {
+    g_current = this;
+    for (auto& s : subsystems_) s->OnShutdown();
+    // Tear down every object; hooks run so components can release what they hold.
+    for (auto& o : objects_)
+        if (!o->GetTransform().Parent()) Destroy(o.get());
+    FlushDestroyed();
+    for (auto& r : routines_) if (r.handle) r.handle.destroy();
+    for (auto& r : pendingRoutines_) if (r.handle) r.handle.destroy();
+    routines_.clear();
+    pendingRoutines_.clear();
+    objects_.clear();
+    subsystems_.clear();
+    scenes_.clear();
+    g_current = previous_;
+}
+
+App* App::Current() { return g_current; }
+
+// ------------------------------------------------------------------------------------ objects
+
+SceneObject* App::CreateDetached(const std::string& name, Transform* parent, Scene* scene) {
+    auto obj = std::make_unique<SceneObject>(name);
+    SceneObject* raw = obj.get();
+    raw->scene_ = parent ? parent->GetSceneObject()->scene_ : (scene ? scene : (activeScene_ ? activeScene_ : persistent_));
+    if (parent) raw->GetTransform().SetParent(parent, false);
+    objects_.push_back(std::move(obj));
+    return raw;
+}
+
+SceneObject* App::CreateObject(const std::string& name, Transform* parent, Scene* scene) {
+    SceneObject* o = CreateDetached(name, parent, scene);
+    Adopt({o});
+    return o;
+}
+
+void App::ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake) {
+    obj->adopted_ = true;
+    Transform* p = obj->GetTransform().Parent();
+    bool parentActive = !p || p->GetSceneObject()->activeInHierarchy_;
+    obj->activeInHierarchy_ = obj->activeSelf_ && parentActive && !obj->pendingDestroy_;
+    for (auto& c : obj->components_) {
+        if (c->sequence_ == 0) c->sequence_ = ++sequence_;
+        if (!c->typeInfo_) c->typeInfo_ = TypeRegistry::Get().OfObject(c.get());
+        if (!c->registered_) {
+            c->registered_ = true;
+            pendingComponents_.push_back(c.get());
+        }
+        if (obj->activeInHierarchy_ && !c->awoken_) toAwake.push_back(c.get());
+    }
+    for (Transform* ch : obj->GetTransform().Children()) ActivateTree(ch->GetSceneObject(), toAwake);
+}
+
+void App::Adopt(const std::vector<SceneObject*>& roots) {
+    std::vector<Component*> toAwake;
+    for (SceneObject* r : roots) ActivateTree(r, toAwake);
+    std::stable_sort(toAwake.begin(), toAwake.end(),
+                     [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    for (Component* c : toAwake) {
+        if (c->awoken_ || c->destroyed_) continue;
+        c->awoken_ = true;
+        c->Awake();
+        if (c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_ && !c->enabledCalled_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void App::OnComponentAttached(Component* c) {
+    c->sequence_ = ++sequence_;
+    if (!c->typeInfo_) c->typeInfo_ = TypeRegistry::Get().OfObject(c);
+    c->registered_ = true;
+    pendingComponents_.push_back(c);
+    if (c->owner_->activeInHierarchy_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void App::OnActiveChanged(SceneObject* obj) {
+    if (obj->activeInHierarchy_) {
+        std::vector<Component*> toAwake;
+        for (auto& c : obj->components_) toAwake.push_back(c.get());
+        std::stable_sort(toAwake.begin(), toAwake.end(),
+                         [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+        for (Component* c : toAwake) {
+            if (c->destroyed_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->enabledCalled_ && obj->activeInHierarchy_) {
+                c->enabledCalled_ = true;
+                c->OnEnable();
+            }
+        }
+    } else {
+        for (auto& c : obj->components_) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+}
+
+void App::Destroy(SceneObject* obj) {
+    if (!obj || obj->pendingDestroy_) return;
+    obj->pendingDestroy_ = true;
+    destroyQueue_.push_back(obj);
+}
+
+void App::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    c->destroyed_ = true;
+    destroyComponentQueue_.push_back(c);
+}
+
+namespace {
+Routine DelayedDestroy(Ref<SceneObject> obj, float delay) {
+    co_await WaitSeconds(delay);
+    if (obj) App::Current()->Destroy(obj.Get());
+}
+}  // namespace
+
+void App::Destroy(SceneObject* obj, float delay) {
+    if (!obj) return;
+    if (delay <= 0) { Destroy(obj); return; }
+    // Owned by the persistent scene so the timer outlives whatever scene asked for it.
+    static Ref<Component> timerOwner;
+    if (!timerOwner) {
+        SceneObject* o = CreateObject("DelayedDestroyTimers", nullptr, persistent_);
+        struct Timer : Component {
+            bool WantsUpdate() const override { return false; }
+            bool WantsFixedUpdate() const override { return false; }
+            bool WantsLateUpdate() const override { return false; }
+        };
+        timerOwner = o->AddComponent<Timer>();
+    }
+    StartRoutine(timerOwner.Get(), DelayedDestroy(Ref<SceneObject>(obj), delay));
+}
+
+void App::DestroyTree(SceneObject* obj, std::vector<Component*>& comps, std::vector<SceneObject*>& objs) {
+    obj->pendingDestroy_ = true;
+    for (auto& c : obj->components_) comps.push_back(c.get());
+    for (Transform* ch : obj->GetTransform().Children()) DestroyTree(ch->GetSceneObject(), comps, objs);
+    objs.push_back(obj);
+}
+
+void App::DestroyImmediate(SceneObject* obj) {
+    if (obj) Destroy(obj);
+    FlushDestroyed();
+}
+
+void App::FlushDestroyed() {
+    // Hooks may destroy more; keep going until nothing is queued.
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        std::vector<SceneObject*> objs;
+        std::vector<Component*> comps;
+        for (SceneObject* o : destroyQueue_) {
+            Transform* p = o->GetTransform().Parent();
+            bool ancestorQueued = false;
+            for (; p; p = p->Parent())
+                if (std::find(destroyQueue_.begin(), destroyQueue_.end(), p->GetSceneObject()) != destroyQueue_.end()) ancestorQueued = true;
+            if (!ancestorQueued) DestroyTree(o, comps, objs);
+        }
+        destroyQueue_.clear();
+        for (Component* c : destroyComponentQueue_)
+            if (std::find(comps.begin(), comps.end(), c) == comps.end()) comps.push_back(c);
+        destroyComponentQueue_.clear();
+
+        for (Component* c : comps) {
+            c->destroyed_ = true;
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        for (Component* c : comps) {
+            if (c->awoken_ && !c->finalized_) c->OnDestroy();
+            c->finalized_ = true;
+        }
+        for (SceneObject* o : objs) o->activeInHierarchy_ = false;
+        // Out of the update lists first, then free.
+        auto dead = [](Component* c) { return c->finalized_; };
+        components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+        pendingComponents_.erase(std::remove_if(pendingComponents_.begin(), pendingComponents_.end(), dead), pendingComponents_.end());
+        for (Component* c : comps) {
+            c->InvalidateHandles();
+            auto& list = c->owner_->components_;
+            if (!c->owner_->pendingDestroy_) {
+                list.erase(std::remove_if(list.begin(), list.end(), [c](auto& u) { return u.get() == c; }), list.end());
+            }
+        }
+        for (SceneObject* o : objs) {
+            o->InvalidateHandles();
+            o->GetTransform().SetParent(nullptr, false);
+        }
+        if (!objs.empty()) {
+            objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& u) { return u->pendingDestroy_ && !u->Id(); }),
+                           objects_.end());
+        }
+    }
+}
+
+void App::DontDestroyOnLoad(SceneObject* obj) {
+    if (!obj) return;
+    Transform& t = obj->GetTransform();
+    if (t.Parent()) t.SetParent(nullptr, true);
+    std::vector<SceneObject*> stack{obj};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = persistent_;
+        for (Transform* c : o->GetTransform().Children()) stack.push_back(c->GetSceneObject());
+    }
+}
+
+std::vector<Component*> App::AllComponents(bool includeInactive) const {
+    std::vector<Component*> out;
+    out.reserve(objects_.size());
+    for (auto& o : objects_) {
+        if (o->pendingDestroy_ || !o->adopted_) continue;
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        for (auto& c : o->components_)
+            if (!c->destroyed_ && !c->finalized_) out.push_back(c.get());
+    }
+    return out;
+}
+
+SceneObject* App::FindObjectByName(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o->adopted_ && !o->pendingDestroy_ && o->activeInHierarchy_ && o->GetName() == name) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> App::FindObjectsWithTag(const std::string& tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->adopted_ && !o->pendingDestroy_ && o->activeInHierarchy_ && o->Tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+// ------------------------------------------------------------------------------------- scenes
+
+Scene* App::NewScene(int buildIndex, const std::string& path) {
+    std::string name = std::filesystem::path(path).stem().string();
+    scenes_.push_back(std::make_unique<Scene>(buildIndex, path, name));
+    return scenes_.back().get();
+}
+
+Scene* App::CreateScene(const std::string& name, int buildIndex) {
+    Scene* s = NewScene(buildIndex, name);
+    s->loaded_ = true;
+    if (!activeScene_) activeScene_ = s;
+    return s;
+}
+
+void App::SetBuildList(std::vector<std::string> paths) { buildList_ = std::move(paths); }
+
+bool App::LoadBuildList(const std::string& file) {
+    nlohmann::json doc;
+    std::string error;
+    if (!SceneLoader::ReadFile(Assets::FullPath(file), doc, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        Log::Error("{0}: scenes: expected an array of scene paths", file);
+        return false;
+    }
+    std::vector<std::string> list;
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        if (!doc["scenes"][i].is_string()) {
+            Log::Error("{0}: scenes[{1}]: expected a scene path", file, i);
+            return false;
+        }
+        list.push_back(doc["scenes"][i].get<std::string>());
+    }
+    buildList_ = std::move(list);
+    return true;
+}
+
+std::vector<Scene*> App::Scenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_)
+        if (s.get() != persistent_ && s->loaded_) out.push_back(s.get());
+    return out;
+}
+
+Scene* App::GetSceneByBuildIndex(int ix) const {
+    for (auto& s : scenes_)
+        if (s->buildIndex_ == ix && s->loaded_ && !s->unloading_) return s.get();
+    return nullptr;
+}
+
+void App::SetActiveScene(Scene* s) {
+    if (s && s->loaded_) activeScene_ = s;
+}
+
+Scene* App::LoadSceneImmediate(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCountInBuildSettings()) {
+        Log::Error("scene build index {0} is outside the build list of {1} scenes", buildIndex, SceneCountInBuildSettings());
+        return nullptr;
+    }
+    return LoadSceneFileImmediate(buildList_[buildIndex], buildIndex);
+}
+
+Scene* App::LoadSceneFileImmediate(const std::string& path, int buildIndex) {
+    nlohmann::json doc;
+    std::string error;
+    if (!SceneLoader::ReadFile(Assets::FullPath(path), doc, error)) {
+        Log::Error("{0}", error);
+        return nullptr;
+    }
+    Scene* s = NewScene(buildIndex, path);
+    std::vector<SceneObject*> roots;
+    std::vector<std::string> errors;
+    if (!SceneLoader::Build(doc, path, s, nullptr, roots, errors)) {
+        for (auto& e : errors) Log::Error("{0}", e);
+        RemoveScene(s);
+        return nullptr;
+    }
+    s->loaded_ = true;
+    if (!activeScene_) activeScene_ = s;
+    Adopt(roots);
+    for (auto& sub : subsystems_) sub->OnSceneLoaded(*s);
+    if (!s->IsBoot()) Time::levelLoadTime_ = Time::time_;
+    return s;
+}
+
+void App::RemoveScene(Scene* s) {
+    if (activeScene_ == s) activeScene_ = nullptr;
+    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [s](auto& u) { return u.get() == s; }), scenes_.end());
+    if (!activeScene_) {
+        for (auto& o : scenes_)
+            if (o.get() != persistent_ && o->loaded_) { activeScene_ = o.get(); break; }
+    }
+}
+
+AsyncOp App::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    PendingScene p;
+    p.op = op;
+    p.buildIndex = buildIndex;
+    sceneOps_.push_back(std::move(p));
+    return op;
+}
+
+AsyncOp App::UnloadSceneAsync(Scene* scene) {
+    auto op = std::make_shared<AsyncOperation>();
+    PendingScene p;
+    p.op = op;
+    p.unload = true;
+    p.scene = scene;
+    op->scene = scene;
+    if (!scene || scene == persistent_ || !scene->loaded_) {
+        op->failed = true;
+        op->isDone = true;
+        return op;
+    }
+    scene->unloading_ = true;
+    sceneOps_.push_back(std::move(p));
+    return op;
+}
+
+// Loads take three frames (read, build, wake) and unloads two (destroy, finish), so callers see
+// real asynchronous behaviour in tests and headless runs alike.
+void App::StepSceneOperations() {
+    if (sceneOps_.empty()) return;
+    std::vector<std::pair<AsyncOp, bool>> finished;
+    for (auto& p : sceneOps_) {
+        if (p.unload) {
+            if (p.stage == 0) {
+                for (auto& sub : subsystems_) sub->OnSceneUnloading(*p.scene);
+                for (auto& o : objects_)
+                    if (o->scene_ == p.scene && !o->GetTransform().Parent()) Destroy(o.get());
+                p.op->progress = 0.5f;
+                p.stage = 1;
+            } else {
+                p.scene->loaded_ = false;
+                RemoveScene(p.scene);
+                p.op->scene = nullptr;
+                p.op->progress = 1.0f;
+                p.op->isDone = true;
+                finished.push_back({p.op, true});
+            }
+            continue;
+        }
+        if (p.stage == 0) {
+            if (p.buildIndex < 0 || p.buildIndex >= SceneCountInBuildSettings()) {
+                Log::Error("scene build index {0} is outside the build list of {1} scenes", p.buildIndex, SceneCountInBuildSettings());
+                p.op->failed = true;
+                p.op->isDone = true;
+                finished.push_back({p.op, false});
+                continue;
+            }
+            p.doc = std::make_shared<nlohmann::json>();
+            std::string error;
+            if (!SceneLoader::ReadFile(Assets::FullPath(buildList_[p.buildIndex]), *p.doc, error)) {
+                Log::Error("{0}", error);
+                p.op->failed = true;
+                p.op->isDone = true;
+                finished.push_back({p.op, false});
+                continue;
+            }
+            p.op->progress = 0.3f;
+            p.stage = 1;
+        } else if (p.stage == 1) {
+            p.scene = NewScene(p.buildIndex, buildList_[p.buildIndex]);
+            std::vector<std::string> errors;
+            if (!SceneLoader::Build(*p.doc, buildList_[p.buildIndex], p.scene, nullptr, p.roots, errors)) {
+                for (auto& e : errors) Log::Error("{0}", e);
+                RemoveScene(p.scene);
+                p.scene = nullptr;
+                p.op->failed = true;
+                p.op->isDone = true;
+                finished.push_back({p.op, false});
+                continue;
+            }
+            p.op->progress = 0.6f;
+            p.stage = 2;
+        } else {
+            p.scene->loaded_ = true;
+            p.op->scene = p.scene;
+            if (!activeScene_) activeScene_ = p.scene;
+            Adopt(p.roots);
+            for (auto& sub : subsystems_) sub->OnSceneLoaded(*p.scene);
+            if (!p.scene->IsBoot()) Time::levelLoadTime_ = Time::time_;
+            p.op->progress = 1.0f;
+            p.op->isDone = true;
+            finished.push_back({p.op, true});
+        }
+    }
+    sceneOps_.erase(std::remove_if(sceneOps_.begin(), sceneOps_.end(), [](const PendingScene& p) { return p.op->isDone; }),
+                    sceneOps_.end());
+    for (auto& [op, ok] : finished) op->Completed.Raise();
+}
+
+// -------------------------------------------------------------------------------------- frame
+
+void App::SetFixedStep(float s) {
+    config_.fixedStep = s;
+    Time::fixedDeltaTime_ = s;
+}
+
+void App::MergePending() {
+    if (pendingComponents_.empty()) return;
+    auto less = [](const Component* a, const Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
+    };
+    std::sort(pendingComponents_.begin(), pendingComponents_.end(), less);
+    size_t mid = components_.size();
+    components_.insert(components_.end(), pendingComponents_.begin(), pendingComponents_.end());
+    pendingComponents_.clear();
+    std::inplace_merge(components_.begin(), components_.begin() + static_cast<std::ptrdiff_t>(mid), components_.end(), less);
+}
+
+void App::RunStarts() {
+    // Index loop: Start may add components (they join the list at the next merge).
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void App::Frame() { Frame(config_.fixedFrameTime); }
+
+void App::Frame(float dt) {
+    g_current = this;
+    if (dt < 0) dt = 0;
+    if (dt > 0.25f) dt = 0.25f;  // a stall (debugger, window drag) must not explode the simulation
+    ++Time::frameCount_;
+    Time::unscaledDeltaTime_ = dt;
+    Time::deltaTime_ = dt * Time::timeScale_;
+    Time::unscaledTime_ += dt;
+    Time::time_ += Time::deltaTime_;
+
+    for (auto& s : subsystems_) s->BeginFrame();
+
+    MergePending();
+    RunStarts();
+    MergePending();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->IsActiveAndEnabled() && c->WantsUpdate()) c->Update();
+    }
+    StepRoutines(false);
+    for (auto& fn : frameCallbacks_) fn(Time::deltaTime_, Time::unscaledDeltaTime_);
+    for (auto& s : subsystems_) s->Update();
+
+    accumulator_ += Time::deltaTime_;
+    int steps = 0;
+    float step = config_.fixedStep;
+    while (accumulator_ >= step - 1e-7 && steps < config_.maxFixedStepsPerFrame) {
+        accumulator_ -= step;
+        ++steps;
+        Time::inFixedStep_ = true;
+        float savedDt = Time::deltaTime_;
+        Time::deltaTime_ = step;
+        MergePending();
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->IsActiveAndEnabled() && c->WantsFixedUpdate()) c->FixedUpdate();
+        }
+        for (auto& s : subsystems_) s->FixedStep(step);
+        for (auto& s : subsystems_) s->AfterFixedStep();
+        Time::fixedTime_ += step;
+        Time::deltaTime_ = savedDt;
+        Time::inFixedStep_ = false;
+    }
+    if (steps == config_.maxFixedStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop the backlog
+
+    MergePending();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->IsActiveAndEnabled() && c->WantsLateUpdate()) c->LateUpdate();
+    }
+    for (auto& s : subsystems_) s->LateUpdate();
+
+    StepRoutines(true);
+    FlushDestroyed();
+    StepSceneOperations();
+    FlushDestroyed();
+    for (auto& s : subsystems_) s->Render();
+    for (auto& s : subsystems_) s->EndFrame();
+}
+
+// ----------------------------------------------------------------------------------- routines
+
+RoutineHandle App::StartRoutine(Component* owner, Routine r) {
+    auto state = std::make_shared<RoutineState>();
+    RoutineHandle handle(state);
+    Routine::Handle h = r.Release();
+    if (!h || !owner || owner->destroyed_ || !owner->owner_->ActiveInHierarchy()) {
+        if (h) h.destroy();
+        state->done = true;
+        return handle;
+    }
+    RoutineEntry e{Ref<Component>(owner), h, state};
+    // Run to the first wait now, as the runtime does.
+    if (ResumeRoutine(e)) pendingRoutines_.push_back(std::move(e));
+    return handle;
+}
+
+void App::StopRoutines(Component* owner) {
+    ObjectId id = owner->Id();
+    for (auto& e : routines_)
+        if (e.owner.Id() == id) e.state->stopRequested = true;
+    for (auto& e : pendingRoutines_)
+        if (e.owner.Id() == id) e.state->stopRequested = true;
+}
+
+// Resumes once; false when the routine has ended (and its frame was freed).
+bool App::ResumeRoutine(RoutineEntry& e) {
+    e.handle.resume();
+    if (e.handle.done()) {
+        e.handle.destroy();
+        e.handle = {};
+        e.state->done = true;
+        return false;
+    }
+    return true;
+}
+
+void App::StepRoutines(bool endOfFrame) {
+    if (!endOfFrame) {
+        routines_.insert(routines_.end(), std::make_move_iterator(pendingRoutines_.begin()), std::make_move_iterator(pendingRoutines_.end()));
+        pendingRoutines_.clear();
+    }
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle) continue;
+        Component* owner = e.owner.Get();
+        if (e.state->stopRequested || !owner || owner->destroyed_ || !owner->owner_->ActiveInHierarchy()) {
+            e.handle.destroy();
+            e.handle = {};
+            e.state->done = true;
+            continue;
+        }
+        RoutineWait& w = e.handle.promise().wait;
+        bool ready = false;
+        if (endOfFrame) {
+            ready = w.kind == RoutineWait::Kind::EndOfFrame;
+        } else {
+            switch (w.kind) {
+                case RoutineWait::Kind::Frame: ready = true; break;
+                case RoutineWait::Kind::Seconds: ready = Time::time_ >= w.until - 1e-9; break;
+                case RoutineWait::Kind::RealSeconds: ready = Time::unscaledTime_ >= w.until - 1e-9; break;
+                case RoutineWait::Kind::Frames: ready = Time::frameCount_ >= w.frame; break;
+                case RoutineWait::Kind::Until: ready = w.condition && w.condition(); break;
+                case RoutineWait::Kind::While: ready = !w.condition || !w.condition(); break;
+                case RoutineWait::Kind::EndOfFrame: ready = false; break;
+                case RoutineWait::Kind::Other: ready = !w.other || w.other->done; break;
+            }
+        }
+        if (!ready) continue;
+        // Resuming may start routines (they go to the pending list) but never reallocates routines_.
+        RoutineEntry local = std::move(routines_[i]);
+        routines_[i].handle = {};
+        if (ResumeRoutine(local)) routines_[i] = std::move(local);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }), routines_.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+// The runtime: owns scenes, scene objects and their components, runs the frame loop, the fixed
+// physics steps, routines and the subsystems. One App is current at a time (the game has one;
+// every test makes its own).
+//
+// Frame order: input (subsystems' BeginFrame), Start of new components, Update in execution order,
+// routine steps, subsystems' Update (tweens, agents), fixed steps at 0.02 s through an accumulator
+// (FixedUpdate, then the simulation, then its buffered events), LateUpdate, subsystems' LateUpdate,
+// routines waiting for the end of frame, deferred destruction, scene operations, rendering.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Subsystem.h"
+#include "nlohmann/json_fwd.hpp"
+
+namespace engine {
+
+struct AppConfig {
+    bool headless = true;
+    float fixedFrameTime = 1.0f / 60.0f;   // frame time used by Frame() when none is given
+    float fixedStep = 0.02f;
+    int maxFixedStepsPerFrame = 8;
+    uint64_t seed = 1;
+    std::string contentDir = "content";
+    std::string dataDir;                   // empty: no persistent files
+};
+
+class App {
+public:
+    explicit App(AppConfig config = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* Current();
+    const AppConfig& Config() const { return config_; }
+
+    // ---- objects ----
+    // A new active object at the root of `scene` (the active scene when null), or under `parent`.
+    SceneObject* CreateObject(const std::string& name, Transform* parent = nullptr, Scene* scene = nullptr);
+    // Builds an object tree without running hooks; Adopt() later runs Awake/OnEnable in order.
+    SceneObject* CreateDetached(const std::string& name, Transform* parent, Scene* scene);
+    void Adopt(const std::vector<SceneObject*>& roots);
+    void Destroy(SceneObject* obj);
+    void Destroy(Component* c);
+    void Destroy(SceneObject* obj, float delay);
+    void DestroyImmediate(SceneObject* obj);
+    // Moves a root object into the run-long scene so level loads do not destroy it.
+    void DontDestroyOnLoad(SceneObject* obj);
+    size_t ObjectCount() const { return objects_.size(); }
+
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : AllComponents(includeInactive))
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : AllComponents(includeInactive))
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // Every live component of every loaded scene, in creation order.
+    std::vector<Component*> AllComponents(bool includeInactive = false) const;
+    SceneObject* FindObjectByName(const std::string& name) const;
+    std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
+
+    // ---- scenes ----
+    void SetBuildList(std::vector<std::string> scenePaths);
+    // Reads content/<file> with a "scenes" array of paths relative to the content directory.
+    bool LoadBuildList(const std::string& file = "build.json");
+    int SceneCountInBuildSettings() const { return static_cast<int>(buildList_.size()); }
+    const std::vector<std::string>& BuildList() const { return buildList_; }
+    AsyncOp LoadSceneAsync(int buildIndex);
+    AsyncOp UnloadSceneAsync(Scene* scene);
+    // Loads a scene file at once (tools, tests, the boot scene). Null on error.
+    Scene* LoadSceneImmediate(int buildIndex);
+    Scene* LoadSceneFileImmediate(const std::string& path, int buildIndex = -1);
+    Scene* CreateScene(const std::string& name, int buildIndex = -1);
+    Scene* GetActiveScene() const { return activeScene_; }
+    void SetActiveScene(Scene* s);
+    std::vector<Scene*> Scenes() const;
+    Scene* GetSceneByBuildIndex(int buildIndex) const;
+    Scene* PersistentScene() const { return persistent_; }
+    std::vector<SceneObject*> RootObjects(const Scene* scene) const;
+
+    // ---- frame ----
+    void Frame();            // one frame of the configured fixed frame time
+    void Frame(float dt);    // one frame of dt real seconds
+    void RunFrames(int n) { for (int i = 0; i < n && !quit_; ++i) Frame(); }
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+    void SetFixedStep(float s);
+
+    // ---- routines ----
+    RoutineHandle StartRoutine(Component* owner, Routine r);
+    void StopRoutines(Component* owner);
+    size_t RoutineCount() const { return routines_.size() + pendingRoutines_.size(); }
+
+    // ---- subsystems ----
+    template <class T> T* GetSubsystem() const {
+        for (auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    template <class T, class... A> T* AddSubsystem(A&&... args) {
+        auto s = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = s.get();
+        subsystems_.push_back(std::move(s));
+        return raw;
+    }
+    // Called each frame after Update and routines with the scaled and unscaled frame time.
+    void SetFrameCallback(std::function<void(float, float)> fn) { frameCallbacks_.push_back(std::move(fn)); }
+
+    // Hooks from SceneObject/Component (not for game code).
+    void OnComponentAttached(Component* c);
+    void OnActiveChanged(SceneObject* obj);
+
+private:
+    struct RoutineEntry {
+        Ref<Component> owner;
+        Routine::Handle handle;
+        std::shared_ptr<RoutineState> state;
+    };
+    struct PendingScene {
+        AsyncOp op;
+        int buildIndex = -1;
+        bool unload = false;
+        int stage = 0;
+        Scene* scene = nullptr;
+        std::shared_ptr<nlohmann::json> doc;
+        std::vector<SceneObject*> roots;
+    };
+
+    void MergePending();
+    void RunStarts();
+    void StepRoutines(bool endOfFrame);
+    void FlushDestroyed();
+    void StepSceneOperations();
+    void ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake);
+    void DestroyTree(SceneObject* obj, std::vector<Component*>& comps, std::vector<SceneObject*>& objs);
+    bool ResumeRoutine(RoutineEntry& e);
+    Scene* NewScene(int buildIndex, const std::string& path);
+    void RemoveScene(Scene* s);
+
+    AppConfig config_;
+    App* previous_ = nullptr;
+    bool quit_ = false;
+    double accumulator_ = 0.0;
+    uint64_t sequence_ = 0;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;        // update order: (execution order, sequence)
+    std::vector<Component*> pendingComponents_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> destroyComponentQueue_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineEntry> pendingRoutines_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* persistent_ = nullptr;
+    Scene* activeScene_ = nullptr;
+    std::vector<std::string> buildList_;
+    std::vector<PendingScene> sceneOps_;
+
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::vector<std::function<void(float, float)>> frameCallbacks_;
+};
+
+// Shorthands for game code.
+template <class T> T* FindObjectOfType(bool includeInactive = false) { return App::Current()->FindObjectOfType<T>(includeInactive); }
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return App::Current()->FindObjectsOfType<T>(includeInactive);
+}
+inline void Destroy(SceneObject* o) { if (o) App::Current()->Destroy(o); }
+inline void Destroy(Component* c) { if (c) App::Current()->Destroy(c); }
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace engine {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    LogLevel consoleLevel = LogLevel::Info;
+    std::ofstream file;
+    std::map<int, Log::Sink> sinks;
+    int nextSink = 1;
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+const char* LevelName(LogLevel l) {
+    switch (l) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+}  // namespace
+
+void Log::Write(LogLevel level, const std::string& message) {
+    LogState& s = State();
+    std::vector<Sink> sinks;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (level >= s.consoleLevel) std::fprintf(stderr, "[%s] %s\n", LevelName(level), message.c_str());
+        if (s.file.is_open()) s.file << '[' << LevelName(level) << "] " << message << '\n' << std::flush;
+        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+    }
+    for (auto& sink : sinks) sink(level, message);
+}
+
+void Log::SetConsoleLevel(LogLevel level) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().consoleLevel = level;
+}
+LogLevel Log::ConsoleLevel() { return State().consoleLevel; }
+
+void Log::SetFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto& f = State().file;
+    if (f.is_open()) f.close();
+    if (!path.empty()) f.open(path, std::ios::app);
+}
+
+int Log::AddSink(Sink sink) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    int id = State().nextSink++;
+    State().sinks[id] = std::move(sink);
+    return id;
+}
+void Log::RemoveSink(int id) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().sinks.erase(id);
+}
+
+std::string Log::FormatArgs(std::string_view fmt, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(fmt.size() + 16);
+    size_t next = 0;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c == '{') {
+            size_t close = fmt.find('}', i);
+            if (close != std::string_view::npos) {
+                std::string_view inner = fmt.substr(i + 1, close - i - 1);
+                bool digits = !inner.empty() && inner.find_first_not_of("0123456789") == std::string_view::npos;
+                if (inner.empty() || digits) {
+                    size_t ix = inner.empty() ? next++ : std::stoul(std::string(inner));
+                    if (ix < args.size()) out += args[ix];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+LogCapture::LogCapture() {
+    id_ = Log::AddSink([this](LogLevel l, const std::string& t) { lines_.push_back({l, t}); });
+}
+LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+bool LogCapture::Contains(std::string_view text, LogLevel atLeast) const {
+    for (auto& l : lines_)
+        if (l.level >= atLeast && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+size_t LogCapture::Count(std::string_view text) const {
+    size_t n = 0;
+    for (auto& l : lines_)
+        if (l.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace engine

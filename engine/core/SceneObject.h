@@ -1,0 +1,108 @@
+// A node of a scene: name, tag, layer, active flag, a transform and the components that give it
+// behaviour. Scene objects are created and destroyed through the App so that lifecycle hooks run
+// at the right points of the frame.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class App;
+
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "SceneObject");
+    ~SceneObject() override;
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+    void SetLayerRecursively(int layer);
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Scene* GetScene() const { return scene_; }
+    bool IsPendingDestroy() const { return pendingDestroy_; }
+
+    template <class T, class... A> T* AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    // Adds a component created elsewhere (the scene loader, by type name).
+    Component* AttachComponent(std::unique_ptr<Component> c, bool runHooks = true);
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> bool TryGetComponent(T*& out) const { out = GetComponent<T>(); return out != nullptr; }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* c : transform_.Children())
+            if (T* t = c->GetSceneObject()->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T> T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->Parent())
+            if (T* c = t->GetSceneObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Called by Transform when the parent changes: activity follows the new parent.
+    void OnParentChanged();
+
+private:
+    friend class App;
+    friend class Component;
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+        for (Transform* c : transform_.Children()) c->GetSceneObject()->CollectInChildren<T>(out, includeInactive);
+    }
+    static bool IsDead(const Component* c);
+    void RefreshActive(bool parentActive);
+
+    Transform transform_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // becomes true once the App adopts the object
+    bool pendingDestroy_ = false;
+    bool adopted_ = false;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
