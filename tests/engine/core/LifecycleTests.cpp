@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "engine/core/App.h"
+
+using coretest::EarlyRecorder;
+using coretest::Journal;
+using coretest::Recorder;
+
+namespace {
+
+struct Lifecycle : ::testing::Test {
+    void SetUp() override { Journal::Lines().clear(); }
+    engine::App app;
+};
+
+TEST_F(Lifecycle, AwakeAndEnableAtCreationStartBeforeFirstUpdate) {
+    engine::SceneObject* o = app.CreateObject("A");
+    auto* r = o->AddComponent<Recorder>();
+    r->Label = "a";  // set after Awake ran, so the first hooks carry the default label
+    EXPECT_EQ(Journal::Lines(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    app.Frame();
+    ASSERT_LT(Journal::IndexOf("a.Start"), Journal::IndexOf("a.Update"));
+    EXPECT_EQ(Journal::Count("a.Start"), 1u);
+    app.Frame();
+    EXPECT_EQ(Journal::Count("a.Start"), 1u);
+    EXPECT_EQ(Journal::Count("a.Update"), 2u);
+}
+
+TEST_F(Lifecycle, ExecutionOrderPutsEarlyComponentsFirstRegardlessOfCreation) {
+    auto* late = app.CreateObject("Late")->AddComponent<Recorder>();
+    late->Label = "late";
+    auto* early = app.CreateObject("Early")->AddComponent<EarlyRecorder>();
+    early->Label = "early";
+    app.Frame();
+    EXPECT_LT(Journal::IndexOf("early.Update"), Journal::IndexOf("late.Update"));
+    EXPECT_LT(Journal::IndexOf("early.LateUpdate"), Journal::IndexOf("late.LateUpdate"));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndHandlesThenReadNull) {
+    engine::SceneObject* o = app.CreateObject("Victim");
+    auto* r = o->AddComponent<Recorder>();
+    r->Label = "v";
+    engine::Ref<Recorder> ref(r);
+    engine::Ref<engine::SceneObject> objRef(o);
+
+    struct Killer : engine::Component {
+        engine::Ref<engine::SceneObject> target;
+        bool sawAliveAfterDestroy = false;
+        void Update() override {
+            if (target) {
+                engine::Destroy(target.Get());
+                sawAliveAfterDestroy = bool(target);
+            }
+        }
+    };
+    auto* k = app.CreateObject("Killer")->AddComponent<Killer>();
+    k->target = objRef;
+    app.Frame();
+    EXPECT_TRUE(k->sawAliveAfterDestroy);  // still there during the frame
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objRef);
+    // OnDestroy runs after this frame's LateUpdate, once.
+    EXPECT_LT(Journal::IndexOf("v.LateUpdate"), Journal::IndexOf("v.OnDestroy"));
+    EXPECT_EQ(Journal::Count("v.OnDestroy"), 1u);
+    EXPECT_LT(Journal::IndexOf("v.OnDisable"), Journal::IndexOf("v.OnDestroy"));
+}
+
+TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndComponentOnlyDestroyKeepsObject) {
+    engine::SceneObject* parent = app.CreateObject("P");
+    engine::SceneObject* child = app.CreateObject("C", &parent->GetTransform());
+    auto* rc = child->AddComponent<Recorder>();
+    rc->Label = "c";
+    auto* extra = parent->AddComponent<Recorder>();
+    extra->Label = "extra";
+    engine::Ref<engine::SceneObject> childRef(child);
+
+    app.Destroy(extra);
+    app.Frame();
+    EXPECT_TRUE(bool(engine::Ref<engine::SceneObject>(parent)));
+    EXPECT_EQ(parent->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(childRef);
+
+    app.Destroy(parent);
+    app.Frame();
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(Journal::Count("c.OnDestroy"), 1u);
+}
+
+TEST_F(Lifecycle, DeactivatingAndReactivatingRunsDisableAndEnableOnly) {
+    engine::SceneObject* o = app.CreateObject("A");
+    o->AddComponent<Recorder>();
+    app.Frame();
+    Journal::Lines().clear();
+    o->SetActive(false);
+    app.Frame();
+    o->SetActive(true);
+    app.Frame();
+    EXPECT_EQ(Journal::Count("r.OnDisable"), 1u);
+    EXPECT_EQ(Journal::Count("r.OnEnable"), 1u);
+    EXPECT_EQ(Journal::Count("r.Awake"), 0u);
+    EXPECT_EQ(Journal::Count("r.Update"), 1u);  // none while inactive
+}
+
+TEST_F(Lifecycle, ComponentOnInactiveObjectAwakesOnFirstActivation) {
+    engine::SceneObject* o = app.CreateObject("A");
+    o->SetActive(false);
+    o->AddComponent<Recorder>();
+    app.Frame();
+    EXPECT_EQ(Journal::Count("r.Awake"), 0u);
+    o->SetActive(true);
+    EXPECT_EQ(Journal::Count("r.Awake"), 1u);
+    app.Frame();
+    EXPECT_EQ(Journal::Count("r.Start"), 1u);
+}
+
+TEST_F(Lifecycle, ComponentsAddedDuringUpdateJoinNextFrame) {
+    struct Spawner : engine::Component {
+        int spawned = 0;
+        void Update() override {
+            if (spawned++ == 0) GetSceneObject()->AddComponent<Recorder>()->Label = "late";
+        }
+    };
+    app.CreateObject("S")->AddComponent<Spawner>();
+    app.Frame();
+    EXPECT_EQ(Journal::Count("late.Update"), 0u);
+    app.Frame();
+    EXPECT_EQ(Journal::Count("late.Start"), 1u);
+    EXPECT_EQ(Journal::Count("late.Update"), 1u);
+}
+
+TEST_F(Lifecycle, FixedStepsFollowTheAccumulator) {
+    app.CreateObject("A")->AddComponent<Recorder>();
+    // 1/60 s frames against a 0.02 s step: 5 steps in 6 frames.
+    for (int i = 0; i < 6; ++i) app.Frame();
+    EXPECT_EQ(Journal::Count("r.FixedUpdate"), 5u);
+}
+
+TEST_F(Lifecycle, FindObjectsOfTypeSkipsInactiveUnlessAsked) {
+    app.CreateObject("A")->AddComponent<Recorder>();
+    engine::SceneObject* b = app.CreateObject("B");
+    b->AddComponent<Recorder>();
+    b->SetActive(false);
+    EXPECT_EQ(app.FindObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_EQ(app.FindObjectsOfType<Recorder>(true).size(), 2u);
+    EXPECT_NE(b->GetComponentInChildren<Recorder>(true), nullptr);
+    EXPECT_EQ(b->GetComponentInChildren<Recorder>(false), nullptr);
+}
+
+}  // namespace
