@@ -46,7 +46,7 @@ App::App(AppConfig config) : config_(std::move(config)) {
     persistent_ = NewScene(-1, "DontDestroyOnLoad");
     persistent_->loaded_ = true;
     activeScene_ = nullptr;
-    components_.reserve(1024);
+    updateList_.reserve(1024);
     pendingComponents_.reserve(256);
     routines_.reserve(256);
 }
@@ -241,7 +241,8 @@ void App::FlushDestroyed() {
         for (SceneObject* o : objs) o->activeInHierarchy_ = false;
         // Out of the update lists first, then free.
         auto dead = [](Component* c) { return c->finalized_; };
-        components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+        for (auto* list : {&updateList_, &fixedList_, &lateList_, &startQueue_})
+            list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
         pendingComponents_.erase(std::remove_if(pendingComponents_.begin(), pendingComponents_.end(), dead), pendingComponents_.end());
         for (Component* c : comps) {
             c->InvalidateHandles();
@@ -509,21 +510,36 @@ void App::MergePending() {
         return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
     };
     std::sort(pendingComponents_.begin(), pendingComponents_.end(), less);
-    size_t mid = components_.size();
-    components_.insert(components_.end(), pendingComponents_.begin(), pendingComponents_.end());
+    auto merge = [&](std::vector<Component*>& list, bool (Component::*wants)() const) {
+        size_t mid = list.size();
+        for (Component* c : pendingComponents_)
+            if ((c->*wants)()) list.push_back(c);
+        if (list.size() != mid) std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), less);
+    };
+    merge(updateList_, &Component::WantsUpdate);
+    merge(fixedList_, &Component::WantsFixedUpdate);
+    merge(lateList_, &Component::WantsLateUpdate);
+    size_t mid = startQueue_.size();
+    startQueue_.insert(startQueue_.end(), pendingComponents_.begin(), pendingComponents_.end());
+    std::inplace_merge(startQueue_.begin(), startQueue_.begin() + static_cast<std::ptrdiff_t>(mid), startQueue_.end(), less);
     pendingComponents_.clear();
-    std::inplace_merge(components_.begin(), components_.begin() + static_cast<std::ptrdiff_t>(mid), components_.end(), less);
 }
 
 void App::RunStarts() {
-    // Index loop: Start may add components (they join the list at the next merge).
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->IsActiveAndEnabled()) {
+    if (startQueue_.empty()) return;
+    // Index loop: Start may add components (they join at the next merge). Components whose object
+    // is still inactive wait in the queue.
+    size_t keep = 0;
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (c->IsActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
+        } else if (!c->destroyed_) {
+            startQueue_[keep++] = c;
         }
     }
+    startQueue_.resize(keep);
 }
 
 void App::Frame() { Frame(config_.fixedFrameTime); }
@@ -543,9 +559,9 @@ void App::Frame(float dt) {
     MergePending();
     RunStarts();
     MergePending();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->IsActiveAndEnabled() && c->WantsUpdate()) c->Update();
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
     StepRoutines(false);
     for (auto& fn : frameCallbacks_) fn(Time::deltaTime_, Time::unscaledDeltaTime_);
@@ -561,9 +577,9 @@ void App::Frame(float dt) {
         float savedDt = Time::deltaTime_;
         Time::deltaTime_ = step;
         MergePending();
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->IsActiveAndEnabled() && c->WantsFixedUpdate()) c->FixedUpdate();
+        for (size_t i = 0; i < fixedList_.size(); ++i) {
+            Component* c = fixedList_[i];
+            if (c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
         for (auto& s : subsystems_) s->FixedStep(step);
         for (auto& s : subsystems_) s->AfterFixedStep();
@@ -574,9 +590,9 @@ void App::Frame(float dt) {
     if (steps == config_.maxFixedStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop the backlog
 
     MergePending();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->IsActiveAndEnabled() && c->WantsLateUpdate()) c->LateUpdate();
+    for (size_t i = 0; i < lateList_.size(); ++i) {
+        Component* c = lateList_[i];
+        if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
     for (auto& s : subsystems_) s->LateUpdate();
 

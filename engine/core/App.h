@@ -159,7 +159,12 @@ private:
     uint64_t sequence_ = 0;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;        // update order: (execution order, sequence)
+    // Per-hook lists in update order (execution order, then creation), so a frame only visits
+    // components that have the hook.
+    std::vector<Component*> updateList_;
+    std::vector<Component*> fixedList_;
+    std::vector<Component*> lateList_;
+    std::vector<Component*> startQueue_;        // not started yet
     std::vector<Component*> pendingComponents_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;

@@ -1,0 +1,56 @@
+// Frame cost of the runtime itself: many components with trivial updates, many waiting routines,
+// and whether a quiet frame allocates.
+#include <benchmark/benchmark.h>
+
+#include "AllocCounter.h"
+#include "engine/core/App.h"
+
+namespace {
+
+struct Empty : engine::Component {
+    void Update() override { benchmark::DoNotOptimize(this); }
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+};
+
+engine::Routine Waiter() {
+    for (;;) co_await engine::WaitSeconds(1000.0f);
+}
+
+void BM_FrameWithComponents(benchmark::State& state) {
+    engine::App app;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n / 10; ++i) {
+        auto* o = app.CreateObject("O");
+        for (int j = 0; j < 10; ++j) o->AddComponent<Empty>();
+    }
+    app.Frame();
+    app.Frame();
+    long allocs = 0;
+    for (auto _ : state) {
+        benchalloc::Scope count;
+        app.Frame();
+        allocs += count.Count();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameWithComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithWaitingRoutines(benchmark::State& state) {
+    engine::App app;
+    auto* host = app.CreateObject("Host")->AddComponent<Empty>();
+    for (int i = 0; i < state.range(0); ++i) host->StartRoutine(Waiter());
+    app.Frame();
+    long allocs = 0;
+    for (auto _ : state) {
+        benchalloc::Scope count;
+        app.Frame();
+        allocs += count.Count();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
