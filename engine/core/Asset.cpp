@@ -62,6 +62,7 @@ std::shared_ptr<Asset> Assets::FromJson(const nlohmann::json& doc, const std::st
         return nullptr;
     }
     auto asset = ti->createAsset();
+    asset->SetAssetPath(path);  // so OnLoaded can name the file in its messages
     LoadContext ctx;
     ctx.file = path;
     nlohmann::json fields = doc;
