@@ -1,21 +1,113 @@
-// Wrapstrike: starts the runtime with the boot scene.
+// Wrapstrike: parses the command line, applies the tuning values, starts the runtime with the boot
+// scene and runs the frame loop. Recording and playback of input are wired here so a recorded
+// session can be replayed as a whole run.
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "core/controllers/GameController.h"
+#include "core/kernel/CommandLine.h"
+#include "core/kernel/DVR.h"
+#include "core/kernel/HyperCore.h"
+#include "core/kernel/SaveMeEx.h"
+#include "core/kernel/Singleton.h"
+#include "core/levels/HyperLoader.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/input/InputSubsystem.h"
+#include "play/InputHistory.h"
+#include "play/InputManager.h"
+#include "play/InputRecorder.h"
+#include "play/PlayBackInputProvider.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+
+int Fail(const std::string& message, int status = 2) {
+    std::fprintf(stderr, "wrapstrike: %s\n", message.c_str());
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    engine::AppConfig config;
-    int frames = 120;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) frames = std::stoi(argv[++i]);
+    Kernel::CommandLine::Result cl = Kernel::CommandLine::Parse(argc, argv);
+    if (!cl.ok) return Fail(cl.error + " (see --help)");
+    const Kernel::LaunchOptions& opt = cl.options;
+    if (opt.help) {
+        std::fputs(Kernel::CommandLine::Usage(), stdout);
+        return 0;
     }
+
+    engine::Paths::SetDataDir(opt.dataDir.empty() ? engine::Paths::DefaultDataDir() : opt.dataDir);
+    if (!engine::Paths::EnsureDir(engine::Paths::DataDir())) return Fail("cannot create the data directory " + engine::Paths::DataDir(), 1);
+    engine::Log::SetFile(engine::Paths::Data("wrapstrike.log"));
+
+    // Tuning values are read by components when they are created, so they go in first.
+    if (!opt.tuningFile.empty()) Kernel::DVR::ApplyFile(opt.tuningFile);
+
+    std::shared_ptr<PlayBackInputProvider> playback;
+    if (!opt.replayFile.empty()) {
+        InputHistory recording;
+        std::string error;
+        if (!Kernel::SaveMeEx::LoadFrom(recording, opt.replayFile, &error)) return Fail("--replay " + opt.replayFile + ": " + error);
+        playback = std::make_shared<PlayBackInputProvider>(recording.history);
+        engine::Log::Info("replaying {0} ({1} frames)", opt.replayFile, recording.history.size());
+    }
+
+    engine::AppConfig config;
+    config.headless = opt.headless;
+    config.seed = opt.seed;
+    config.contentDir = opt.contentDir;
+    config.dataDir = engine::Paths::DataDir();
     engine::App app(config);
-    engine::Scene* boot = app.CreateScene("Boot", 0);
-    (void)boot;
-    engine::Log::Info("runtime started with an empty boot scene (the game is not built yet)");
-    app.RunFrames(frames);
-    return 0;
+    engine::InputSubsystem::Ensure();
+    InputManager::Init();
+    if (playback) InputManager::Provider = playback;
+    InputRecorder::RecordingAllowed = !opt.recordFile.empty();
+    Controllers::GameController::LaunchBuildIndex = opt.scene;
+
+    if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + opt.contentDir, 1);
+    if (!app.LoadSceneImmediate(0)) return Fail("the boot scene (build index 0) cannot be loaded", 1);
+    if (opt.scene) {
+        auto* loader = app.FindObjectOfType<Kernel::HyperLoader>();
+        if (!loader || !loader->HasBuildIndex(*opt.scene)) return Fail("--scene " + std::to_string(*opt.scene) + ": no level has that build index");
+    }
+
+    InputRecorder* recorder = nullptr;
+    if (!opt.recordFile.empty()) {
+        engine::SceneObject* obj = app.CreateObject("InputRecorder");
+        app.DontDestroyOnLoad(obj);
+        recorder = obj->AddComponent<InputRecorder>();
+        recorder->SaveFile = std::make_shared<InputHistory>();
+        recorder->SaveFile->SetName("InputHistory");
+        recorder->SavePath = opt.recordFile;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    for (int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+        if (g_stop || app.QuitRequested()) break;
+        int32_t fps = Kernel::HyperCore::RequestedFrameRate() > 0 ? Kernel::HyperCore::RequestedFrameRate() : 60;
+        float dt = 1.0f / static_cast<float>(fps);
+        app.Frame(dt);
+        if (!opt.headless) {
+            // Windowless for now: pace frames in real time at the requested rate.
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    int status = 0;
+    if (recorder && !recorder->Save()) status = 1;
+    return status;
 }

@@ -1,0 +1,165 @@
+#include "core/controllers/GameController.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/kernel/DVR.h"
+#include "core/kernel/SaveMeEx.h"
+#include "core/kernel/Singleton.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+
+namespace Controllers {
+
+static engine::TypeBuilder<GameController> reg_ = engine::TypeBuilder<GameController>("GameController")
+                                                      .Base<engine::Component>()
+                                                      .Order(GameController::kExecutionOrder)
+                                                      .Field("gameModel", &GameController::gameModel)
+                                                      .Field("globals", &GameController::globals)
+                                                      .Field("BannerPlacement", &GameController::BannerPlacement);
+
+namespace {
+
+class NoAdController : public Kernel::IAdController {
+public:
+    bool IsInterstitialAvailable() override { return false; }
+    engine::Event<>& InterstitialShownEvent() override { return shown_; }
+
+private:
+    engine::Event<> shown_;
+};
+
+class NoAdEntry : public Kernel::IAdEntry {
+public:
+    void ShowInterstitial() override {}
+};
+
+class NoBanner : public Kernel::IBannerMediation {
+public:
+    void LoadBottomBanner(const std::string& placement) override { engine::Log::Debug("banner {0}: no mediation layer, not loaded", placement); }
+    void ShowBanner(const std::string& placement) override { engine::Log::Debug("banner {0}: no mediation layer, not shown", placement); }
+};
+
+template <class I, class Fallback>
+I& Resolve(const engine::Ref<engine::Component>& ref) {
+    if (auto* c = ref.Get())
+        if (auto* i = dynamic_cast<I*>(c)) return *i;
+    static Fallback none;
+    return none;
+}
+
+}  // namespace
+
+Kernel::IAdController& GameController::AdController() const { return Resolve<Kernel::IAdController, NoAdController>(Rewarded); }
+Kernel::IAdEntry& GameController::AdEntry() const { return Resolve<Kernel::IAdEntry, NoAdEntry>(HyperRewarded); }
+Kernel::IBannerMediation& GameController::Banner() const { return Resolve<Kernel::IBannerMediation, NoBanner>(BannerMediation); }
+
+void GameController::FindAdStack() {
+    if (!HyperRewarded) HyperRewarded = Kernel::FindImplementer<Kernel::IAdEntry>();
+    if (!Rewarded) Rewarded = Kernel::FindImplementer<Kernel::IAdController>();
+    if (!BannerMediation) BannerMediation = Kernel::FindImplementer<Kernel::IBannerMediation>();
+}
+
+void GameController::Awake() {
+    if (!gameModel) {
+        engine::Log::Error("{0}: GameController has no gameModel; using a fresh GameModel", GetName());
+        gameModel = std::make_shared<Models::GameModel>();
+        gameModel->SetName("GameModel");
+    }
+    if (!globals) {
+        engine::Log::Error("{0}: GameController has no globals; using the default economy values", GetName());
+        globals = std::make_shared<Models::GlobalsModel>();
+    }
+    Kernel::SaveMeEx::LoadMe(*gameModel);
+    stateLog_ = gameModel->StateChangedEvent.Subscribe([this] { engine::Log::Info("state {0}", Models::GameStateName(gameModel->State)); });
+    LevelLoader = Kernel::Singleton<Kernel::HyperLoader>::Instance();
+    FindAdStack();
+    Banner().LoadBottomBanner(BannerPlacement);
+}
+
+void GameController::Start() {
+    FindAdStack();  // ad components created after this one
+    if (LevelLoader) LevelLoader->TryBuildLevelsFromRemoteJson();
+    if (LaunchBuildIndex) LoadGame(*LaunchBuildIndex);
+    else LoadGame();
+}
+
+void GameController::LoadGame() {
+    if (gameModel->State == Models::GameState::Loading) return;
+    if (!LevelLoader) {
+        engine::Log::Error("GameController: no level loader; level {0} cannot be loaded", gameModel->Level);
+        return;
+    }
+    int32_t level = gameModel->Level;
+    gameModel->LoadLevel();
+    engine::Ref<GameController> self(this);
+    LevelLoader->LoadLevel(level, [self] {
+        if (self) self->StartMenu();
+    });
+}
+
+bool GameController::LoadGame(int32_t ix) {
+    if (gameModel->State == Models::GameState::Loading) return false;
+    if (!LevelLoader || !LevelLoader->HasBuildIndex(ix)) {
+        engine::Log::Error("GameController: no level of the catalogue has build index {0}; nothing loaded", ix);
+        return false;
+    }
+    gameModel->LoadLevel();
+    engine::Ref<GameController> self(this);
+    return LevelLoader->LoadLevelByBuildIndex(ix, [self] {
+        if (self) self->StartMenu();
+    });
+}
+
+void GameController::StartMenu() {
+    gameModel->StartMenu();
+    engine::Log::Debug("============== :  ShowBanner in gameControler StartMenu:");
+    Banner().ShowBanner(BannerPlacement);
+}
+
+void GameController::BeginGame() { gameModel->BeginGame(); }
+
+void GameController::FinishLevel(bool victory, int32_t mul) { StartRoutine(ProcessFinishLevel(victory, mul)); }
+void GameController::NextLevel(bool showInterstitial) { StartRoutine(ProcessLoadGame(showInterstitial)); }
+void GameController::RestartLevel(bool showInterstitial) { StartRoutine(ProcessLoadGame(showInterstitial)); }
+
+void GameController::Revive() {
+    gameModel->IncreaseLevel();
+    StartRoutine(ProcessLoadGame(false));
+}
+
+void GameController::EndLevelReward() {
+    int64_t extra = int64_t(gameModel->LevelMoney) * (int64_t(globals->WinMul) - 1) * gameModel->LevelMul;
+    gameModel->AddMoney(static_cast<int32_t>(std::clamp<int64_t>(extra, INT32_MIN, INT32_MAX)));
+}
+
+void GameController::ItemUnlocked() { gameModel->SetState(Models::GameState::ItemUnlocked); }
+void GameController::Shop() { gameModel->SetState(Models::GameState::Shop); }
+
+bool GameController::InterstitialAllowed() const { return gameModel->Level >= 2 && AdController().IsInterstitialAvailable(); }
+
+engine::Routine GameController::ProcessFinishLevel(bool victory, int32_t mul) {
+    if (!Kernel::DVR::INT_AFTER && InterstitialAllowed()) co_await StartRoutine(ShowInterstitial());
+    gameModel->FinishLevel(victory, mul);
+}
+
+engine::Routine GameController::ProcessLoadGame(bool showInterstitial) {
+    if (showInterstitial && InterstitialAllowed()) co_await StartRoutine(ShowInterstitial());
+    LoadGame();
+}
+
+engine::Routine GameController::ShowInterstitial() {
+    bool shown = false;
+    engine::ScopedConnection wait = AdController().InterstitialShownEvent().Subscribe([&shown] { shown = true; });
+    const bool haveController = static_cast<bool>(Rewarded);
+    AdEntry().ShowInterstitial();
+    // Ends when the ad controller reports the interstitial finished, or when the ad stack is gone
+    // (an ad component destroyed mid-show must not leave the level flow waiting forever).
+    while (!shown) {
+        if (!haveController || !Rewarded || !HyperRewarded) break;
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace Controllers

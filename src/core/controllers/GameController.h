@@ -1,0 +1,78 @@
+// Moves the game from level to level: loads the saved game at start-up, asks the level loader for
+// the scene of the current level, and turns the requests of the screens and the level controller
+// (start, finish, next level, restart, revive, shop) into game-model changes, with an interstitial
+// first where the rules allow one. Its hooks run before every other component's.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/kernel/AdHooks.h"
+#include "core/levels/HyperLoader.h"
+#include "core/models/GameModel.h"
+#include "core/models/GlobalsModel.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace Controllers {
+
+class GameController : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = -1000;
+
+    std::shared_ptr<Models::GameModel> gameModel;
+    std::shared_ptr<Models::GlobalsModel> globals;
+    engine::Ref<Kernel::HyperLoader> LevelLoader;
+    engine::Ref<engine::Component> HyperRewarded;  // implements Kernel::IAdEntry
+    engine::Ref<engine::Component> Rewarded;       // implements Kernel::IAdController
+    engine::Ref<engine::Component> BannerMediation;  // implements Kernel::IBannerMediation
+    std::string BannerPlacement;                    // the advertising account's banner placement
+    int32_t shopViewStatus = 0;
+    bool shopView_tapView_Showing = false;
+
+    // A build index to start with instead of the saved level (the command line's --scene); the
+    // level counter is left alone, as with the console's level selector.
+    static inline std::optional<int32_t> LaunchBuildIndex;
+
+    Models::GameModel& GameModel() const { return *gameModel; }
+    const Models::GlobalsModel& Globals() const { return *globals; }
+    const std::shared_ptr<Models::GameModel>& GameModelAsset() const { return gameModel; }
+
+    void Awake() override;
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+
+    void LoadGame();
+    // False (nothing changes) when no catalogue entry has that build index.
+    bool LoadGame(int32_t ix);
+    void StartMenu();
+    void BeginGame();
+    void FinishLevel(bool victory, int32_t mul);
+    void NextLevel(bool showInterstitial);
+    void RestartLevel(bool showInterstitial);
+    void Revive();
+    void EndLevelReward();
+    void ItemUnlocked();
+    void Shop();
+
+    engine::Routine ProcessFinishLevel(bool victory, int32_t mul);
+    engine::Routine ProcessLoadGame(bool showInterstitial);
+    engine::Routine ShowInterstitial();
+
+    // The ad stack as found, or the do-nothing stand-ins.
+    Kernel::IAdController& AdController() const;
+    Kernel::IAdEntry& AdEntry() const;
+    Kernel::IBannerMediation& Banner() const;
+
+private:
+    void FindAdStack();
+    bool InterstitialAllowed() const;
+    engine::ScopedConnection stateLog_;
+};
+
+}  // namespace Controllers

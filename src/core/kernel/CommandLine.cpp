@@ -1,0 +1,84 @@
+#include "core/kernel/CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+namespace Kernel {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: wrapstrike [options]\n"
+           "  --headless          run without presenting frames, as fast as possible\n"
+           "  --data-dir DIR      persistent data directory (save files, log)\n"
+           "  --content DIR       content directory (default: content)\n"
+           "  --tuning FILE       JSON object of tuning values, applied before start-up\n"
+           "  --seed N            random seed (default 1)\n"
+           "  --frames N          stop after N frames\n"
+           "  --scene INDEX       start by loading the level with that build index (level counter unchanged)\n"
+           "  --record FILE       record the pointer into FILE\n"
+           "  --replay FILE       play the recording in FILE back instead of live input\n"
+           "  --help              this text\n";
+}
+
+CommandLine::Result CommandLine::Parse(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return Parse(args);
+}
+
+CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
+    Result r;
+    LaunchOptions& o = r.options;
+    auto fail = [&r](std::string message) {
+        r.ok = false;
+        r.error = std::move(message);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir" || a == "--content" || a == "--tuning" || a == "--record" || a == "--replay") {
+            if (!value(v)) return fail(a + " needs a value");
+            if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--content") o.contentDir = v;
+            else if (a == "--tuning") o.tuningFile = v;
+            else if (a == "--record") o.recordFile = v;
+            else o.replayFile = v;
+        } else if (a == "--seed") {
+            if (!value(v)) return fail("--seed needs a value");
+            if (!ParseNumber(v, o.seed)) return fail("--seed: not a non-negative whole number: " + v);
+        } else if (a == "--frames") {
+            if (!value(v)) return fail("--frames needs a value");
+            if (!ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames: not a non-negative whole number: " + v);
+        } else if (a == "--scene") {
+            if (!value(v)) return fail("--scene needs a value");
+            int32_t ix = 0;
+            if (!ParseNumber(v, ix) || ix < 0) return fail("--scene: not a build index: " + v);
+            o.scene = ix;
+        } else {
+            return fail("unknown argument: " + a);
+        }
+    }
+    if (!o.recordFile.empty() && o.recordFile == o.replayFile) return fail("--record and --replay name the same file: " + o.recordFile);
+    return r;
+}
+
+}  // namespace Kernel

@@ -1,0 +1,59 @@
+// The platform layers the game flow talks to without knowing what is behind them: haptic
+// feedback, the interface sounds and the attribution/tracking SDK. Each has a do-nothing default
+// (logging at debug level) until the layer that fills it installs its own.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Asset.h"
+
+namespace Kernel {
+
+// Haptic feedback kinds, as the haptics layer numbers them.
+enum class HapticTypes : int32_t {
+    Selection = 0,
+    Success = 1,
+    Warning = 2,
+    Failure = 3,
+    LightImpact = 4,
+    MediumImpact = 5,
+    HeavyImpact = 6,
+};
+const char* HapticTypeName(HapticTypes t);
+
+class IHaptics {
+public:
+    virtual ~IHaptics() = default;
+    // Start-up call for devices that need one.
+    virtual void Initialize() = 0;
+    virtual void Play(HapticTypes type) = 0;
+};
+
+// The core service's audio source: the click restarts its clip, one-shots overlap.
+class ICoreAudio {
+public:
+    virtual ~ICoreAudio() = default;
+    virtual void PlayFromStart(const std::shared_ptr<engine::Asset>& clip) = 0;
+    virtual void PlayOneShot(const std::shared_ptr<engine::Asset>& clip) = 0;
+};
+
+// Custom events of the attribution/tracking SDK ("event_1" ... "event_12").
+class ITracking {
+public:
+    virtual ~ITracking() = default;
+    virtual void RecordCustomEvent(const std::string& key) = 0;
+};
+
+class Services {
+public:
+    static IHaptics& Haptics();
+    static ICoreAudio& CoreAudio();
+    static ITracking& Tracking();
+    // Null puts the do-nothing default back.
+    static void SetHaptics(std::shared_ptr<IHaptics> h);
+    static void SetCoreAudio(std::shared_ptr<ICoreAudio> a);
+    static void SetTracking(std::shared_ptr<ITracking> t);
+};
+
+}  // namespace Kernel
