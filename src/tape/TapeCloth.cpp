@@ -1,0 +1,294 @@
+#include "tape/TapeCloth.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
+
+const glm::ivec2 TapeCloth::neighboursMap[TapeCloth::kNeighbourCount] = {
+    {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1},
+};
+const float TapeCloth::neighboursWeights[TapeCloth::kNeighbourCount] = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f};
+
+namespace {
+
+static engine::TypeBuilder<TapeCloth> reg_ = engine::TypeBuilder<TapeCloth>("TapeCloth")
+                                                 .Base<engine::Component>()
+                                                 .Field("NeighbourIterations", &TapeCloth::NeighbourIterations)
+                                                 .Field("NodeColliderSize", &TapeCloth::NodeColliderSize)
+                                                 .Field("ThrowSpeed", &TapeCloth::ThrowSpeed)
+                                                 .Field("Bias", &TapeCloth::Bias)
+                                                 .Field("AttachEnabled", &TapeCloth::AttachEnabled)
+                                                 .Field("CollisionMask", &TapeCloth::CollisionMask);
+
+// The row the broad phase measures along: half the row count, an exact half going to the even row.
+int MiddleRow(int sizeY) {
+    float h = static_cast<float>(sizeY) * 0.5f;
+    float n = std::floor(h);
+    if (h - n == 0.5f) return static_cast<int>(std::fmod(n, 2.0f) == 0.0f ? n : n + 1.0f);
+    return static_cast<int>(std::floor(h + 0.5f));
+}
+
+}  // namespace
+
+void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
+    // The strip guarantees a positive spacing and thickness; anything else is our own bug.
+    assert(offset > 0.0f && worldSize.y > 0.0f);
+    NodeOffset = offset;
+    sizeX = static_cast<int>(std::ceil(worldSize.x / offset)) + 1;
+    sizeY = static_cast<int>(std::ceil(worldSize.y / offset));
+    if (sizeX < 1) sizeX = 1;
+    if (sizeY < 1) sizeY = 1;
+    totalNodes = sizeX * sizeY;
+
+    // The old grid goes away with everything that pointed into it.
+    AttachedNodes.clear();
+    nodes.clear();
+    nodes.reserve(static_cast<size_t>(totalNodes));
+    const glm::mat4& m = GetTransform().LocalToWorld();
+    const float rowShift = (static_cast<float>(sizeY) * 0.5f) * offset - offset * 0.5f;
+    for (int x = 0; x < sizeX; ++x)
+        for (int y = 0; y < sizeY; ++y) {
+            glm::vec3 local(static_cast<float>(x) * NodeOffset, static_cast<float>(y) * NodeOffset - rowShift, 0.0f);
+            nodes.emplace_back(glm::vec3(m * glm::vec4(local, 1.0f)));
+        }
+    Grid = TapeNodeGrid{nodes.data(), sizeX, sizeY};
+
+    for (int x = 0; x < sizeX; ++x)
+        for (int y = 0; y < sizeY; ++y) Grid(x, y).neighboursData = GetNeighbourData(x, y);
+    for (int x = 0; x < sizeX; ++x) AppendNeighbour(Grid(x, sizeY - 1), Grid(x, 0), 0.2f, true);
+
+    // Sticking may happen at most once per node before a body is forgotten, so these lists never
+    // need to grow inside a physics step in ordinary play.
+    AttachedNodes.reserve(static_cast<size_t>(totalNodes));
+    justAttachedBodies.reserve(static_cast<size_t>(totalNodes));
+    AllAttachedBodies.reserve(static_cast<size_t>(totalNodes));
+    processedAttachedBodies.reserve(static_cast<size_t>(totalNodes));
+    isGenerated = true;
+}
+
+std::vector<NeighbourData> TapeCloth::GetNeighbourData(int xx, int yy) {
+    std::vector<NeighbourData> list;
+    list.reserve(kNeighbourCount + 1);  // room for the edge tie appended afterwards
+    Node& self = Grid(xx, yy);
+    for (int i = 0; i < kNeighbourCount; ++i) {
+        int x = xx + neighboursMap[i].x;
+        int y = yy + neighboursMap[i].y;
+        if (x < 0 || x >= sizeX || y < 0 || y >= sizeY) continue;
+        Node& other = Grid(x, y);
+        list.push_back(NeighbourData{&other, glm::length(other.position - self.position), neighboursWeights[i]});
+    }
+    return list;
+}
+
+void TapeCloth::AppendNeighbour(Node& node, Node& neighbour, float weight, bool mutually) {
+    float d = glm::length(neighbour.position - node.position);
+    node.neighboursData.push_back(NeighbourData{&neighbour, d, weight});
+    if (mutually) neighbour.neighboursData.push_back(NeighbourData{&node, d, weight});
+}
+
+void TapeCloth::MovePosition(const glm::vec3& offset) {
+    for (Node& n : nodes) {
+        n.position += offset;
+        n.prevPosition = n.position;
+    }
+}
+
+void TapeCloth::Throw(const glm::vec3& dir) {
+    isThrown = true;
+    calculateNeighbours = false;
+    const glm::vec3 step = dir * ThrowSpeed;
+    for (Node& n : nodes) n.position += step;
+}
+
+void TapeCloth::ApplyForce(const glm::vec3& force) {
+    for (Node& n : nodes) {
+        n.prevPosition = n.position;
+        n.position += force;
+    }
+}
+
+void TapeCloth::Freeze() {
+    isFreezed = true;
+    for (Node& n : nodes) {
+        if (n.isAttached) continue;
+        for (const NeighbourData& nd : n.neighboursData) {
+            if (nd.node->isAttached) {
+                n.position = nd.node->position;
+                n.prevPosition = nd.node->prevPosition;
+                break;
+            }
+        }
+    }
+}
+
+void TapeCloth::UnAttachAll() {
+    AttachEnabled = false;
+    for (Node& n : nodes) {
+        n.attachedBody.Reset();
+        n.isAttached = false;
+    }
+}
+
+void TapeCloth::OnAttachedDestroyed(TapeRigidbody* attachedRb) {
+    if (!attachedRb) return;
+    const engine::ObjectId id = attachedRb->Id();
+    auto drop = [id](std::vector<TapeBodyRef>& v) {
+        v.erase(std::remove_if(v.begin(), v.end(), [id](const TapeBodyRef& r) { return r.Id() == id; }), v.end());
+    };
+    drop(AllAttachedBodies);
+    drop(justAttachedBodies);
+    processedAttachedBodies.erase(std::remove(processedAttachedBodies.begin(), processedAttachedBodies.end(), id),
+                                  processedAttachedBodies.end());
+    for (Node& n : nodes) {
+        if (n.isAttached && n.attachedBody.Id() == id) {
+            n.attachedBody.Reset();
+            n.isAttached = false;
+        }
+    }
+}
+
+void TapeCloth::FixedUpdate() { Step(); }
+
+void TapeCloth::Step() {
+    if (!isGenerated || !isThrown || isFreezed) return;
+    ProcessIntegration();
+    if (calculateNeighbours && NeighbourIterations > 0.0f) ProcessNeighbours();
+    if (AttachEnabled) ProcessCollisionBT(0, sizeX);
+    CalculateAverageSpeed();
+    if (onAttachedDirty) {
+        // Handlers get their own copy: they may keep it, and the list is refilled next step.
+        std::vector<TapeBodyRef> report(justAttachedBodies.begin(), justAttachedBodies.end());
+        onAttachedDirty = false;
+        justAttachedBodies.clear();
+        OnAttached.Raise(report);
+    }
+}
+
+void TapeCloth::ProcessIntegration() {
+    // Neighbouring nodes mostly ride the same body; its matrix is looked up once per run.
+    engine::ObjectId cachedBody{};
+    glm::mat4 cachedMatrix(1.0f);
+    for (Node& n : nodes) {
+        if (n.isAttached) {
+            if (!(n.attachedBody.Id() == cachedBody)) {
+                if (TapeRigidbody* rb = n.attachedBody.Get()) {
+                    cachedBody = n.attachedBody.Id();
+                    cachedMatrix = rb->GetTransform().LocalToWorld();
+                } else {
+                    // The body went away without telling us: the node lets go instead of riding
+                    // a dangling pose.
+                    n.attachedBody.Reset();
+                    n.isAttached = false;
+                }
+            }
+            if (n.isAttached) {
+                n.position = glm::vec3(cachedMatrix * glm::vec4(n.attachOffset, 1.0f));
+                continue;
+            }
+        }
+        glm::vec3 p = n.position;
+        n.position = p + (p - n.prevPosition);
+        n.prevPosition = p;
+    }
+}
+
+void TapeCloth::ProcessNeighbours() {
+    for (int pass = 0; static_cast<float>(pass) < NeighbourIterations; ++pass) {
+        for (Node& a : nodes) {
+            for (const NeighbourData& nd : a.neighboursData) {
+                Node& b = *nd.node;
+                glm::vec3 d = b.position - a.position;
+                float len2 = glm::dot(d, d);
+                if (!(len2 > 0.0f)) continue;
+                float len = std::sqrt(len2);
+                glm::vec3 n = d / len;
+                float c = (len - nd.targetDistance) * nd.weight;
+                if (!a.isAttached) {
+                    if (!b.isAttached) {
+                        glm::vec3 h = n * (c * 0.5f);
+                        a.position += h;
+                        b.position -= h;
+                    } else {
+                        a.position += n * c;
+                    }
+                } else if (!b.isAttached) {
+                    b.position -= n * c;
+                }
+            }
+        }
+    }
+}
+
+void TapeCloth::ProcessCollisionBT(int start, int end) {
+    while (end - start > 2) {
+        int mid = static_cast<int>(std::ceil(static_cast<float>(start) + static_cast<float>(end - start) * 0.5f));
+        bool a = IsCollideByBounds(start, mid);
+        bool b = IsCollideByBounds(mid, end);
+        if (a) ProcessCollisionBT(start, mid);
+        if (!b) return;
+        start = mid;
+    }
+    ProcessNodesCollision(start, end);
+}
+
+bool TapeCloth::IsCollideByBounds(int startX, int endX) {
+    if (!queries) return false;
+    const int r = MiddleRow(sizeY);
+    const glm::vec3& a = Grid(startX, r).position;
+    const glm::vec3& b = Grid(endX - 1, r).position;
+    ++stats.overlaps;
+    return queries->CheckSphere((a + b) * 0.5f, glm::length(a - b) * 0.5f + 3.0f * NodeColliderSize, CollisionMask);
+}
+
+void TapeCloth::ProcessNodesCollision(int start, int end) {
+    if (!queries) return;
+    for (int x = start; x < end; ++x) {
+        for (int y = 0; y < sizeY; ++y) {
+            Node& n = Grid(x, y);
+            if (n.isAttached) continue;
+            glm::vec3 move = n.position - n.prevPosition;
+            float len2 = glm::dot(move, move);
+            if (!(len2 > 0.0f)) continue;
+            float len = std::sqrt(len2);
+            TapeSweepHit hit;
+            ++stats.sweeps;
+            if (!queries->SphereCast(n.prevPosition, NodeColliderSize, move / len, len, CollisionMask, hit)) continue;
+            if (!hit.body) continue;  // static scenery: the tape slides past it
+
+            calculateNeighbours = true;
+            glm::vec3 rest = hit.point + hit.normal * Bias;
+            n.position = rest;
+            n.prevPosition = rest;
+            n.attachedBody = TapeBodyRef(hit.body);
+            n.isAttached = true;
+            n.attachOffset = hit.body->GetTransform().InverseTransformPoint(rest);
+            if (!IsBodyReported(n.attachedBody)) {
+                processedAttachedBodies.push_back(hit.body->Id());
+                justAttachedBodies.push_back(n.attachedBody);
+                AllAttachedBodies.push_back(n.attachedBody);
+            }
+            if (std::find(AttachedNodes.begin(), AttachedNodes.end(), &n) == AttachedNodes.end()) {
+                AttachedNodes.push_back(&n);
+                onAttachedDirty = true;
+            }
+        }
+    }
+}
+
+bool TapeCloth::IsBodyReported(const TapeBodyRef& rb) const {
+    return std::find(processedAttachedBodies.begin(), processedAttachedBodies.end(), rb.Id()) != processedAttachedBodies.end();
+}
+
+void TapeCloth::CalculateAverageSpeed() {
+    float sum = 0.0f;
+    int count = 0;
+    for (const Node& n : nodes) {
+        if (n.isAttached) continue;
+        sum += glm::length(n.position - n.prevPosition);
+        ++count;
+    }
+    averageSpeed = count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
