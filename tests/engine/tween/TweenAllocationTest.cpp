@@ -1,0 +1,92 @@
+// Counts heap allocations made by a frame of running tweens: in steady state there must be none.
+// Replaces the global operator new of this test executable; it only counts while asked to.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/tween/TweenManager.h"
+
+// Sanitizers bring their own allocator; counting is skipped under them.
+#if defined(__SANITIZE_ADDRESS__)
+#define WRAP_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WRAP_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef WRAP_COUNT_ALLOCATIONS
+#define WRAP_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<size_t> g_allocations{0};
+}  // namespace
+
+#if WRAP_COUNT_ALLOCATIONS
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+using engine::EaseType;
+using engine::LoopType;
+using engine::TweenManager;
+
+TEST(TweenAllocation, SteadyFramesAllocateNothing) {
+    if (!WRAP_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under sanitizers";
+    TweenManager tm;
+    std::vector<float> floats(1000, 0.0f);
+    std::vector<glm::vec3> positions(200, glm::vec3(0.0f));
+    std::vector<glm::vec3> scales(50, glm::vec3(1.0f));
+    for (size_t i = 0; i < floats.size(); ++i) {
+        float* f = &floats[i];
+        tm.To<float>([f] { return *f; }, [f](float v) { *f = v; }, 1.0f, 0.5f + 0.001f * static_cast<float>(i))
+            .SetEase(static_cast<EaseType>(i % engine::kEaseTypeCount))
+            .SetLoops(-1, i % 2 ? LoopType::Yoyo : LoopType::Restart)
+            .OnUpdate([] {});
+    }
+    for (glm::vec3& p : positions) {
+        glm::vec3* q = &p;
+        tm.Jump([q] { return *q; }, [q](glm::vec3 v) { *q = v; }, glm::vec3(1.0f, 0.0f, 2.0f), 1.0f, 2, 0.7f)
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+    for (glm::vec3& s : scales) {
+        glm::vec3* q = &s;
+        tm.ShakeScale([q] { return *q; }, [q](glm::vec3 v) { *q = v; }, 0.5f, 0.3f).SetLoops(-1);
+    }
+    float a = 0.0f, b = 0.0f;
+    int callbacks = 0;
+    auto seq = tm.CreateSequence();
+    seq.Append(tm.To<float>([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.3f))
+        .AppendCallback([&] { ++callbacks; })
+        .Append(tm.To<float>([&] { return b; }, [&](float v) { b = v; }, 1.0f, 0.3f))
+        .SetLoops(-1, LoopType::Yoyo);
+    // A tween that completes and is released during warm-up, so the release lists have capacity.
+    float c = 0.0f;
+    tm.To<float>([&] { return c; }, [&](float v) { c = v; }, 1.0f, 0.05f);
+
+    for (int i = 0; i < 30; ++i) tm.Update(1.0f / 60.0f, 1.0f / 60.0f);  // warm-up
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 300; ++i) tm.Update(1.0f / 60.0f, 1.0f / 60.0f);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_GT(callbacks, 2);
+    EXPECT_EQ(tm.ActiveCount(), 1000u + 200u + 50u + 1u);
+}
