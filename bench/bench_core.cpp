@@ -4,6 +4,7 @@
 
 #include "AllocCounter.h"
 #include "engine/core/App.h"
+#include "engine/tween/TweenSubsystem.h"
 
 namespace {
 
@@ -50,6 +51,31 @@ void BM_FrameWithWaitingRoutines(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What a busy screen transition costs: a thousand tweens running beside a thousand waiting routines.
+void BM_FrameWithTweensAndRoutines(benchmark::State& state) {
+    engine::App app;
+    engine::TweenSubsystem::Ensure();
+    auto* host = app.CreateObject("Host")->AddComponent<Empty>();
+    for (int i = 0; i < 1000; ++i) host->StartRoutine(Waiter());
+    std::vector<float> values(1000, 0.0f);
+    for (int i = 0; i < 1000; ++i) {
+        float* v = &values[i];
+        engine::TweenManager::Instance()
+            .To<float>([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 2.0f)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetLink(engine::LinkTo(host));
+    }
+    app.Frame();
+    long allocs = 0;
+    for (auto _ : state) {
+        benchalloc::Scope count;
+        app.Frame();
+        allocs += count.Count();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameWithTweensAndRoutines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

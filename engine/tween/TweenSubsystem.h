@@ -2,6 +2,7 @@
 // owned by a component a link so they die with it.
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Subsystem.h"
 #include "engine/tween/TweenManager.h"
 
@@ -20,6 +21,11 @@ public:
 inline std::function<bool()> LinkTo(const Component* owner) {
     Ref<Component> ref(const_cast<Component*>(owner));
     return [ref] { return bool(ref); };
+}
+
+// `co_await WaitForTween(t)` inside a routine: resumes once the tween completed or was killed.
+inline WaitUntil WaitForTween(Tween t) {
+    return WaitUntil([t] { return !t.IsActive(); });
 }
 
 }  // namespace engine
