@@ -1,0 +1,301 @@
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kRate = float(Synth::kSampleRate);
+
+// Deterministic white noise in -1..1.
+struct Noise {
+    uint32_t s;
+    explicit Noise(uint32_t seed) : s(seed ? seed : 0x9E3779B9u) {}
+    float operator()() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return float(s) / 2147483648.0f - 1.0f;
+    }
+    float Uniform(float a, float b) { return a + (b - a) * (0.5f * ((*this)() + 1.0f)); }
+};
+
+// State-variable filter: low, band and high outputs of one input; cutoff may move per sample.
+struct Svf {
+    float low = 0, band = 0;
+    float q = 0.7f;
+    float high = 0;
+    void Run(float in, float cutoff) {
+        float f = 2.0f * std::sin(kPi * std::min(cutoff, kRate * 0.2f) / kRate);
+        high = in - low - band / q;
+        band += f * high;
+        low += f * band;
+    }
+};
+
+// Percussive envelope: linear attack, exponential decay with time constant `decay`.
+float Perc(float t, float attack, float decay) {
+    if (t < 0) return 0;
+    if (t < attack) return t / attack;
+    return std::exp(-(t - attack) / decay);
+}
+
+// A smooth hump that starts and ends at zero.
+float Hump(float t, float length) {
+    if (t <= 0 || t >= length) return 0;
+    float s = std::sin(kPi * t / length);
+    return s * s;
+}
+
+uint32_t Seed(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+
+using Voice = std::function<float(float t)>;
+
+// Renders `seconds` of a voice, fades the last few milliseconds so no clip ends in a click, and
+// scales the peak to `peak`.
+std::shared_ptr<AudioClip> Render(float seconds, float peak, const Voice& voice) {
+    size_t n = size_t(seconds * kRate);
+    std::vector<float> buf(n);
+    for (size_t i = 0; i < n; ++i) buf[i] = voice(float(i) / kRate);
+    size_t fade = std::min(n, size_t(0.006f * kRate));
+    for (size_t i = 0; i < fade; ++i) buf[n - 1 - i] *= float(i) / float(fade);
+    float maxAbs = 0;
+    for (float v : buf) maxAbs = std::max(maxAbs, std::abs(v));
+    float k = maxAbs > 1e-6f ? peak / maxAbs : 0.0f;
+    std::vector<int16_t> pcm(n);
+    for (size_t i = 0; i < n; ++i) pcm[i] = int16_t(std::lround(std::clamp(buf[i] * k, -1.0f, 1.0f) * 32767.0f));
+    return std::make_shared<AudioClip>(std::move(pcm), Synth::kSampleRate, 1);
+}
+
+// A sine oscillator whose frequency may change per sample without jumps in phase.
+struct Osc {
+    float phase = 0;
+    float Sine(float hz) {
+        phase += 2.0f * kPi * hz / kRate;
+        if (phase > 2.0f * kPi) phase -= 2.0f * kPi;
+        return std::sin(phase);
+    }
+};
+
+std::shared_ptr<AudioClip> Click() {
+    // A soft wooden tick: a short high partial over a lower body and a breath of noise.
+    Noise noise(Seed("click"));
+    Svf bp;
+    bp.q = 1.5f;
+    return Render(0.06f, 0.5f, [=](float t) mutable {
+        float body = std::sin(2 * kPi * 1250.0f * t) * Perc(t, 0.0008f, 0.010f);
+        float tick = std::sin(2 * kPi * 2900.0f * t) * Perc(t, 0.0004f, 0.004f) * 0.6f;
+        bp.Run(noise(), 3800.0f);
+        return body + tick + bp.band * Perc(t, 0.0003f, 0.003f) * 0.4f;
+    });
+}
+
+std::shared_ptr<AudioClip> Pop() {
+    // A bubble: the pitch glides up fast while the level falls.
+    Osc o;
+    return Render(0.14f, 0.65f, [=](float t) mutable {
+        float hz = 260.0f * std::pow(4.0f, std::min(t / 0.05f, 1.0f));
+        return o.Sine(hz) * Perc(t, 0.002f, 0.035f);
+    });
+}
+
+std::shared_ptr<AudioClip> Whoosh() {
+    // Air moving past: noise through a band that sweeps up and back down under a smooth swell.
+    Noise noise(Seed("whoosh"));
+    Svf a, b;
+    a.q = b.q = 1.2f;
+    const float len = 0.45f;
+    return Render(len, 0.6f, [=](float t) mutable {
+        float x = t / len;
+        float centre = 350.0f + 2200.0f * std::sin(kPi * std::pow(x, 0.8f));
+        float in = noise();
+        a.Run(in, centre);
+        b.Run(a.band, centre);
+        return b.band * Hump(t, len);
+    });
+}
+
+std::shared_ptr<AudioClip> TapePull() {
+    // Tape peeling off the roll: bright noise gated by irregular stick-slip bursts.
+    Noise noise(Seed("tape_pull"));
+    Noise jitter(Seed("tape_pull/jitter"));
+    Svf hp, bp;
+    bp.q = 0.9f;
+    float nextBurst = 0.0f, burstStart = -1.0f, burstLevel = 0.0f;
+    const float len = 0.32f;
+    return Render(len, 0.5f, [=](float t) mutable {
+        if (t >= nextBurst) {
+            burstStart = t;
+            burstLevel = jitter.Uniform(0.35f, 1.0f);
+            nextBurst = t + jitter.Uniform(0.003f, 0.009f);  // about 110 to 330 slips a second
+        }
+        float gate = burstLevel * std::exp(-(t - burstStart) / 0.0015f);
+        hp.Run(noise(), 1800.0f);
+        bp.Run(hp.high, 3200.0f);
+        float env = std::min(t / 0.02f, 1.0f) * std::min((len - t) / 0.08f, 1.0f);
+        return (bp.band * 0.8f + hp.high * 0.2f) * (0.15f + gate) * env;
+    });
+}
+
+std::shared_ptr<AudioClip> Snap() {
+    // A strip slapping onto something: a crisp noise crack over a short low knock.
+    Noise noise(Seed("snap"));
+    Svf hp;
+    Osc o;
+    return Render(0.16f, 0.7f, [=](float t) mutable {
+        hp.Run(noise(), 2500.0f);
+        float crack = hp.high * Perc(t, 0.0005f, 0.012f);
+        float knock = o.Sine(210.0f - 90.0f * std::min(t / 0.06f, 1.0f)) * Perc(t, 0.001f, 0.035f) * 0.8f;
+        return crack + knock;
+    });
+}
+
+std::shared_ptr<AudioClip> Crackle() {
+    // Electric tape: random sparks over a faint mains buzz that flickers.
+    Noise noise(Seed("crackle"));
+    Noise spark(Seed("crackle/sparks"));
+    Svf hp, buzzLp;
+    float nextSpark = 0.0f, sparkStart = -1.0f, sparkLevel = 0.0f;
+    const float len = 0.5f;
+    return Render(len, 0.55f, [=](float t) mutable {
+        if (t >= nextSpark) {
+            sparkStart = t;
+            sparkLevel = spark.Uniform(0.2f, 1.0f);
+            nextSpark = t - std::log(std::max(spark.Uniform(0.0f, 1.0f), 1e-4f)) / 70.0f;  // ~70 sparks a second
+        }
+        hp.Run(noise(), 3000.0f);
+        float sparks = hp.high * sparkLevel * std::exp(-(t - sparkStart) / 0.002f);
+        float saw = 2.0f * (t * 100.0f - std::floor(t * 100.0f)) - 1.0f;
+        buzzLp.Run(saw, 900.0f);
+        float flicker = 0.6f + 0.4f * std::sin(2 * kPi * 13.0f * t);
+        float env = std::min(t / 0.01f, 1.0f) * std::min((len - t) / 0.1f, 1.0f);
+        return (sparks + buzzLp.low * 0.18f * flicker) * env;
+    });
+}
+
+std::shared_ptr<AudioClip> Footstep() {
+    // A soft step on a hard floor: a muffled scuff and a low thud.
+    Noise noise(Seed("footstep"));
+    Svf lp;
+    Osc o;
+    return Render(0.14f, 0.45f, [=](float t) mutable {
+        lp.Run(noise(), 700.0f);
+        float scuff = lp.low * Perc(t, 0.003f, 0.03f);
+        float thud = o.Sine(95.0f - 30.0f * std::min(t / 0.08f, 1.0f)) * Perc(t, 0.002f, 0.04f) * 0.7f;
+        return scuff + thud;
+    });
+}
+
+// A bell-like note: a few partials, the higher ones dying sooner.
+float Bell(float t, float hz, float decay) {
+    if (t < 0) return 0;
+    float a = std::min(t / 0.002f, 1.0f);
+    return a * (std::sin(2 * kPi * hz * t) * std::exp(-t / decay) + 0.35f * std::sin(2 * kPi * 2.0f * hz * t) * std::exp(-t / (decay * 0.5f)) +
+                0.12f * std::sin(2 * kPi * 3.0f * hz * t) * std::exp(-t / (decay * 0.3f)));
+}
+
+std::shared_ptr<AudioClip> Coin() {
+    // The classic two-note pick-up chime, B5 then E6.
+    return Render(0.5f, 0.55f, [](float t) {
+        float first = t < 0.075f ? Bell(t, 987.77f, 0.12f) * std::min((0.075f - t) / 0.01f, 1.0f) : 0.0f;
+        return first + Bell(t - 0.07f, 1318.51f, 0.16f);
+    });
+}
+
+std::shared_ptr<AudioClip> Thump() {
+    // A heavy body landing: a falling low sine with a dull attack.
+    Noise noise(Seed("thump"));
+    Svf lp;
+    Osc o;
+    return Render(0.32f, 0.8f, [=](float t) mutable {
+        float hz = 45.0f + 50.0f * std::exp(-t / 0.05f);
+        lp.Run(noise(), 400.0f);
+        return o.Sine(hz) * Perc(t, 0.003f, 0.09f) + lp.low * Perc(t, 0.001f, 0.015f) * 0.8f;
+    });
+}
+
+// A soft brass-like tone: odd and even harmonics falling off, with a gentle attack and vibrato.
+float Brass(float t, float hz, float length, float vibrato) {
+    if (t < 0 || t > length) return 0;
+    float env = std::min(t / 0.015f, 1.0f) * std::min((length - t) / 0.05f, 1.0f) * (0.75f + 0.25f * std::exp(-t / 0.08f));
+    float f = hz * (1.0f + vibrato * 0.004f * std::sin(2 * kPi * 5.5f * t) * std::min(t / 0.2f, 1.0f));
+    float v = 0;
+    for (int h = 1; h <= 6; ++h) v += std::sin(2 * kPi * f * float(h) * t) / float(h * h) * (h == 1 ? 1.0f : 0.8f);
+    return v * env;
+}
+
+std::shared_ptr<AudioClip> Fanfare() {
+    // A short victory call: C5, E5, G5, then a held C major chord with C6 on top.
+    const float c5 = 523.25f, e5 = 659.25f, g5 = 783.99f, c6 = 1046.5f;
+    return Render(1.35f, 0.7f, [=](float t) {
+        float v = Brass(t, c5, 0.16f, 0) + Brass(t - 0.13f, e5, 0.16f, 0) + Brass(t - 0.26f, g5, 0.16f, 0);
+        float held = 0.9f;
+        float ts = t - 0.40f;
+        v += 0.8f * (Brass(ts, c6, held, 1) + 0.6f * Brass(ts, g5, held, 1) + 0.5f * Brass(ts, e5, held, 1) + 0.5f * Brass(ts, c5, held, 1));
+        return v;
+    });
+}
+
+const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
+    {"click", Click},       {"pop", Pop},           {"whoosh", Whoosh}, {"tape_pull", TapePull}, {"snap", Snap},
+    {"crackle", Crackle},   {"footstep", Footstep}, {"coin", Coin},     {"thump", Thump},        {"fanfare", Fanfare},
+};
+
+const std::string kPrefix = "builtin:sound/";
+
+std::shared_ptr<Asset> LoadSynth(const std::string& path, std::string& error) {
+    std::string_view name(path);
+    name.remove_prefix(std::min(name.size(), kPrefix.size()));
+    if (auto clip = Synth::Make(name)) return clip;
+    error = path + ": unknown synthesised sound; known are";
+    for (auto& n : Synth::Names()) error += " " + n;
+    return nullptr;
+}
+
+std::shared_ptr<Asset> LoadSoundFile(const std::string& fullPath, std::string& error) { return AudioClip::LoadFile(fullPath, error); }
+
+// AudioClip is an asset type only so fields can hold it; clips never come from JSON documents.
+static TypeBuilder<AudioClip> g_clipType = TypeBuilder<AudioClip>("AudioClip").Base<Asset>();
+static const bool g_registered = (Synth::RegisterLoaders(), true);
+
+}  // namespace
+
+const std::vector<std::string>& Synth::Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (auto& [n, f] : kVoices) v.emplace_back(n);
+        return v;
+    }();
+    return names;
+}
+
+std::shared_ptr<AudioClip> Synth::Make(std::string_view name) {
+    for (auto& [n, make] : kVoices)
+        if (name == n) {
+            auto clip = make();
+            clip->SetName(std::string(name));
+            return clip;
+        }
+    return nullptr;
+}
+
+void Synth::RegisterLoaders() {
+    Assets::RegisterLoader(kPrefix, LoadSynth);
+    Assets::RegisterLoader(".wav", LoadSoundFile);
+    Assets::RegisterLoader(".ogg", LoadSoundFile);
+}
+
+}  // namespace engine

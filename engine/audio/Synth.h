@@ -1,0 +1,28 @@
+// The game's sound effects, made at start-up from sine waves, filtered noise, envelopes and pitch
+// sweeps, so the game ships no recorded sounds: interface clicks and pops, whooshes of thrown tape,
+// tape pulls and snaps, electric crackles, footsteps, coin chimes, thumps and the victory fanfare.
+// Each is registered as "builtin:sound/<name>" for scenes and templates to reference.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+
+class Synth {
+public:
+    static constexpr int kSampleRate = 44100;
+    // "click", "pop", "whoosh", "tape_pull", "snap", "crackle", "footstep", "coin", "thump", "fanfare".
+    static const std::vector<std::string>& Names();
+    // A new clip of the named effect; null for an unknown name. The same name always gives the same
+    // samples (the noise is seeded by the name).
+    static std::shared_ptr<AudioClip> Make(std::string_view name);
+    // Adds the "builtin:sound/" loader and the .wav/.ogg file loaders (done at library load; safe
+    // to call again).
+    static void RegisterLoaders();
+};
+
+}  // namespace engine
