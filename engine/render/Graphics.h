@@ -1,0 +1,34 @@
+// Draws that belong to no renderer component, queued for this frame's picture: instanced grass
+// blades, one-off meshes. The queue is emptied after each rendered frame.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Mesh;
+class Material;
+
+class Graphics {
+public:
+    static void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material, int subMesh = 0,
+                         bool castShadows = true);
+    // One draw of `count` copies; the matrices are copied.
+    static void DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::shared_ptr<Material> material, const glm::mat4* matrices,
+                                  size_t count, bool castShadows = true);
+
+    struct Queued {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        int subMesh = 0;
+        bool castShadows = true;
+        size_t first = 0, count = 0;  // into Matrices()
+    };
+    static std::vector<Queued>& Queue();
+    static std::vector<glm::mat4>& Matrices();
+    static void ClearQueue();
+};
+
+}  // namespace engine

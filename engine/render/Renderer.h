@@ -1,0 +1,89 @@
+// Draws each frame: the sky, every enabled mesh renderer, particle system, line and 3D text seen
+// by the cameras (opaque front to back, then transparent back to front, then overlays), the sun's
+// shadow map, and then the UI through the painter. It needs a GL 3.3 context made current by the
+// window layer; without one (headless runs) it draws nothing and costs nothing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Subsystem.h"
+#include "engine/render/UiDraw.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int shadowDrawCalls = 0;  // included in drawCalls
+    int uiDrawCalls = 0;      // included in drawCalls
+    int visibleRenderers = 0;
+    int culledRenderers = 0;
+    int particles = 0;
+    int64_t triangles = 0;
+    double cpuMilliseconds = 0.0;  // time spent in Render() on the CPU
+};
+
+class Renderer : public Subsystem {
+public:
+    Renderer();
+    ~Renderer() override;
+    const char* Name() const override { return "Renderer"; }
+
+    // The window layer calls these around the life of its GL context (current on this thread).
+    bool AttachContext(std::string& error);
+    void DetachContext();
+    bool HasContext() const;
+
+    void Render() override;
+    void EndFrame() override;
+    void OnShutdown() override { DetachContext(); }
+
+    // The UI draws through these after the 3D pass, in registration order, each frame.
+    using OverlayCallback = std::function<void(IUiPainter&)>;
+    void SetOverlayCallback(OverlayCallback fn);  // replaces all
+    int AddOverlayCallback(OverlayCallback fn);
+    void RemoveOverlayCallback(int id);
+
+    // Writes the next rendered frame (3D and UI) to a PNG. Returns at once; the file appears
+    // after the next Render(). LastScreenshotOk() tells how the last one went.
+    void RequestScreenshot(const std::string& path);
+    bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    bool LastScreenshotOk() const { return lastScreenshotOk_; }
+    // Reads back the last rendered frame (RGBA8, row 0 at the bottom). False without a context.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Global switch for the sun's shadow map (a light's own setting must also allow it).
+    void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
+    bool ShadowsEnabled() const { return shadowsEnabled_; }
+
+    const RenderStats& Stats() const { return stats_; }
+
+    // The renderer of the current App, added when missing.
+    static Renderer* Ensure();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    struct Callback {
+        int id;
+        OverlayCallback fn;
+    };
+    std::vector<Callback> overlays_;
+    int nextOverlayId_ = 1;
+    std::string screenshotPath_;
+    bool lastScreenshotOk_ = false;
+    bool shadowsEnabled_ = true;
+    RenderStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+// Text floating in the level: the kill texts that jump off an enemy and any 3D label. Reads along
+// the object's +X with +Y up, seen from its −Z side (from a camera looking along +Z). The quads
+// are rebuilt only when the text, size, anchor or font atlas change.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+enum class TextAnchor : int32_t {
+    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+    LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+};
+enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+
+class TextMesh : public Component {
+public:
+    std::string Text;
+    std::shared_ptr<engine::Font> Font;   // null: the default font
+    float CharacterSize = 0.1f;           // world units per em at FontSize 10
+    int FontSize = 40;                    // glyph bake size in pixels
+    TextAnchor Anchor = TextAnchor::MiddleCenter;
+    TextAlignment Alignment = TextAlignment::Center;
+    glm::vec4 Color{1, 1, 1, 1};
+    std::shared_ptr<engine::Material> Material;  // null: the built-in text look
+
+    void SetText(const std::string& t) { Text = t; }
+    void SetColor(const glm::vec4& c) { Color = c; }
+    // Local-space quads of the current text (rebuilt when needed); null when the text is empty.
+    engine::Mesh* BuildMesh();
+    std::shared_ptr<engine::Material> DrawMaterial();
+    engine::Font* GetFont() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+
+private:
+    std::shared_ptr<engine::Mesh> mesh_;
+    std::shared_ptr<engine::Material> material_;
+    std::vector<Font::Quad> quads_;
+    std::vector<uint32_t> indices_;
+    std::string builtText_;
+    glm::vec4 builtColor_{-1.0f};
+    float builtSize_ = -1.0f;
+    int builtFontSize_ = -1;
+    TextAnchor builtAnchor_ = TextAnchor::MiddleCenter;
+    TextAlignment builtAlignment_ = TextAlignment::Center;
+    const engine::Font* builtFont_ = nullptr;
+    uint32_t builtGeneration_ = ~0u;
+};
+
+}  // namespace engine
