@@ -58,12 +58,17 @@ bool Apply(HyperModel& model, const std::string& path, const std::string& text, 
         error = "the file does not hold a JSON object";
         return false;
     }
+    // A null value says no more than a missing key: the field keeps its reset value.
+    for (auto it = doc.begin(); it != doc.end();) {
+        if (it.value().is_null()) it = doc.erase(it);
+        else ++it;
+    }
     engine::LoadContext ctx;
     ctx.file = path;
     ctx.strict = false;
     ti->Read(Self(model), doc, ctx);
     for (auto& d : ctx.deferred) d();
-    for (const std::string& e : ctx.errors) engine::Log::Error("{0}: {1}", path, e);
+    for (const std::string& e : ctx.errors) engine::Log::Error("{0}; the field keeps its reset value", e);
     return true;
 }
 

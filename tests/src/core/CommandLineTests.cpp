@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "core/kernel/CommandLine.h"
+
+namespace {
+
+using Kernel::CommandLine;
+
+TEST(CommandLine, ReadsEveryOption) {
+    auto r = CommandLine::Parse({"--headless", "--data-dir", "D", "--content", "C", "--tuning", "t.json", "--seed", "42", "--frames", "120",
+                                 "--scene", "3", "--record", "rec.json"});
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.dataDir, "D");
+    EXPECT_EQ(o.contentDir, "C");
+    EXPECT_EQ(o.tuningFile, "t.json");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.scene, 3);
+    EXPECT_EQ(o.recordFile, "rec.json");
+    EXPECT_FALSE(o.help);
+
+    auto d = CommandLine::Parse(std::vector<std::string>{});
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.options.frames, -1);
+    EXPECT_EQ(d.options.contentDir, "content");
+    EXPECT_FALSE(d.options.scene);
+    EXPECT_TRUE(CommandLine::Parse({"--help"}).options.help);
+    EXPECT_EQ(CommandLine::Parse({"--replay", "r.json"}).options.replayFile, "r.json");
+}
+
+TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--nope"},           {"headless"},           {"--frames"},        {"--frames", "-1"},     {"--frames", "12x"},
+        {"--frames", ""},     {"--seed", "-5"},       {"--seed", "abc"},   {"--scene", "two"},     {"--scene", "-1"},
+        {"--scene", "99999999999"}, {"--data-dir"},   {"--tuning", ""},    {"--record", "f", "--replay", "f"},
+    };
+    for (const auto& args : bad) {
+        auto r = CommandLine::Parse(args);
+        std::string joined;
+        for (auto& a : args) joined += a + " ";
+        EXPECT_FALSE(r.ok) << joined;
+        EXPECT_FALSE(r.error.empty()) << joined;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << joined;
+    }
+}
+
+}  // namespace
