@@ -35,6 +35,9 @@ std::shared_ptr<Asset> LoadBuiltinMaterial(const std::string& path, std::string&
 
 struct Registration {
     Registration() {
+        // Make the object table before the asset cache: statics die in reverse order, and cached
+        // assets must still find the table when they are released at exit.
+        { Texture warmUp; }
         Assets::RegisterLoader("builtin:mesh/", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
             return MeshPrimitives::FromSpec(path.substr(std::string("builtin:mesh/").size()), error);
         });
