@@ -151,6 +151,8 @@ void HyperLoader::UnloadActiveLevels() {
     engine::App* app = engine::App::Current();
     for (engine::Scene* s : app->Scenes()) {
         if (s->Path().find(bootScenePrefix) != std::string::npos) continue;
+        // A scene already being unloaded (two loads close together) must not be unloaded twice.
+        if (s->BuildIndex() >= 0 && app->GetSceneByBuildIndex(s->BuildIndex()) != s) continue;
         app->UnloadSceneAsync(s);
     }
 }

@@ -210,3 +210,33 @@ TEST(SingletonAccess, FindsOrCreatesOneInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelLoading, TwoLoadsCloseTogetherEndOnTheSecondLevel) {
+    spinetest::TempDir content;
+    content.Write("build.json", R"({"scenes":["scenes/Boot.json","scenes/Blank.json","scenes/L1.json","scenes/L2.json"]})");
+    content.Write("scenes/Boot.json", R"({"objects":[{"name":"Loader","components":[{"type":"HyperLoader"}]}]})");
+    content.Write("scenes/Blank.json", R"({"objects":[]})");
+    content.Write("scenes/L1.json", R"({"objects":[{"name":"L1"}]})");
+    content.Write("scenes/L2.json", R"({"objects":[{"name":"L2"}]})");
+    content.Write("levels.json", R"({"Items":[{"scene":"L1","ix":2,"order":0},{"scene":"L2","ix":3,"order":1,"cycle":true}]})");
+    engine::AppConfig config;
+    config.contentDir = content.Path();
+    engine::App app(config);
+    ASSERT_TRUE(app.LoadBuildList());
+    ASSERT_NE(app.LoadSceneImmediate(0), nullptr);
+    auto* loader = app.FindObjectOfType<Kernel::HyperLoader>();
+    int done = 0;
+    loader->LoadLevel(0, [&] { ++done; });
+    for (int i = 0; i < 20 && done == 0; ++i) app.Frame();
+    loader->LoadLevel(1, [&] { ++done; });
+    app.Frame();
+    loader->LoadLevel(1, [&] { ++done; });  // while the first unload is still running
+    for (int i = 0; i < 30 && done < 3; ++i) app.Frame();
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(app.FindObjectByName("L1"), nullptr);
+    EXPECT_NE(app.FindObjectByName("L2"), nullptr);
+}
+
+}  // namespace
