@@ -413,7 +413,8 @@ AsyncOp App::UnloadSceneAsync(Scene* scene) {
     p.unload = true;
     p.scene = scene;
     op->scene = scene;
-    if (!scene || scene == persistent_ || !scene->loaded_) {
+    // A second unload of a scene already on its way out would remove it twice.
+    if (!scene || scene == persistent_ || !scene->loaded_ || scene->unloading_) {
         op->failed = true;
         op->isDone = true;
         return op;

@@ -160,6 +160,8 @@ TEST(Scenes, AdditiveLoadAndUnloadTakeFramesAndKeepTheBootScene) {
     EXPECT_EQ(app.GetActiveScene()->BuildIndex(), 2);
 
     auto unload = app.UnloadSceneAsync(op->scene);
+    auto again = app.UnloadSceneAsync(op->scene);
+    EXPECT_TRUE(again->failed);  // already on its way out
     auto load2 = app.LoadSceneAsync(3);
     for (int i = 0; i < 6; ++i) app.Frame();
     EXPECT_TRUE(unload->isDone);
