@@ -114,8 +114,8 @@ inline Scene Build(engine::App& app) {
     engine::RenderSettings::Reset();
     engine::SceneObject* cam = app.CreateObject("Main Camera");
     cam->SetTag("MainCamera");
-    cam->GetTransform().SetPosition({0, 4.2f, -7.5f});
-    cam->GetTransform().LookAt({0, 0.6f, 1.0f});
+    cam->GetTransform().SetPosition({0, 5.2f, -6.0f});
+    cam->GetTransform().LookAt({0, 0.2f, 2.4f});
     s.camera = cam->AddComponent<engine::Camera>();
     s.camera->FieldOfView = 55;
 
@@ -162,7 +162,7 @@ inline Scene Build(engine::App& app) {
     s.burst->Play();
 
     engine::SceneObject* txt = app.CreateObject("KillText");
-    txt->GetTransform().SetPosition({0.1f, 3.2f, 3.0f});
+    txt->GetTransform().SetPosition({1.2f, 0.9f, -1.0f});
     auto* tm = txt->AddComponent<engine::TextMesh>();
     tm->Text = "+25";
     tm->CharacterSize = 0.12f;

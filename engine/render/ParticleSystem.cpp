@@ -213,6 +213,7 @@ void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
 
 void ParticleSystem::Simulate(float dt) {
     if (paused_ || dt <= 0) return;
+    const bool wasAlive = IsAlive();
     // Age and move the living.
     const glm::vec3 g = glm::vec3(0, -9.81f * GravityModifier, 0);
     glm::vec3 gravity = g;
@@ -265,7 +266,8 @@ void ParticleSystem::Simulate(float dt) {
             }
         }
     }
-    if (!playing_ && particles_.empty() && StopAction != ParticleStopAction::None) {
+    // The stop action runs once, when the effect has just finished (not for one never played).
+    if (wasAlive && !IsAlive() && StopAction != ParticleStopAction::None) {
         if (StopAction == ParticleStopAction::Destroy) App::Current()->Destroy(GetSceneObject());
         else GetSceneObject()->SetActive(false);
     }

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "tools/DemoScene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Image {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    glm::vec3 At(int x, int y) const {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        return glm::vec3(p[0], p[1], p[2]) / 255.0f;
+    }
+    // Mean colour of a square around a pixel.
+    glm::vec3 Mean(glm::vec2 c, int r = 3) const {
+        glm::vec3 s(0);
+        int n = 0;
+        for (int y = int(c.y) - r; y <= int(c.y) + r; ++y)
+            for (int x = int(c.x) - r; x <= int(c.x) + r; ++x, ++n) s += At(x, y);
+        return s / float(n);
+    }
+    template <class F> int Count(glm::vec4 rect, F pred) const {
+        int n = 0;
+        for (int y = int(rect.y); y < int(rect.y + rect.w); ++y)
+            for (int x = int(rect.x); x < int(rect.x + rect.z); ++x) n += pred(At(x, y));
+        return n;
+    }
+    float Difference(const Image& o, glm::vec4 rect) const {
+        float d = 0;
+        int n = 0;
+        for (int y = int(rect.y); y < int(rect.y + rect.w); ++y)
+            for (int x = int(rect.x); x < int(rect.x + rect.z); ++x, ++n) d += glm::length(At(x, y) - o.At(x, y));
+        return n ? d / n : 0;
+    }
+};
+
+float Luma(glm::vec3 c) { return glm::dot(c, glm::vec3(0.299f, 0.587f, 0.114f)); }
+
+// Screen rectangle around a world box.
+glm::vec4 ScreenRect(const Camera& cam, const Bounds& b, float pad = 4) {
+    glm::vec2 mn(1e9f), mx(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 c = b.center + b.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        glm::vec2 s(cam.WorldToScreenPoint(c));
+        mn = glm::min(mn, s);
+        mx = glm::max(mx, s);
+    }
+    mn = glm::max(mn - pad, glm::vec2(0));
+    mx = glm::min(mx + pad, glm::vec2(Screen::Width(), Screen::Height()));
+    return glm::vec4(mn, mx - mn);
+}
+
+struct WindowFixture : ::testing::Test {
+    AppConfig Config() {
+        AppConfig c;
+        c.headless = false;
+        return c;
+    }
+    App app{Config()};
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+    void SetUp() override {
+        std::string error;
+        window = Window::Create(WindowConfig{}, error);
+        ASSERT_TRUE(window) << error;
+        renderer = app.GetSubsystem<Renderer>();
+        ASSERT_TRUE(renderer);
+    }
+    Image Frame() {
+        app.Frame();
+        Image img;
+        EXPECT_TRUE(renderer->ReadPixels(img.px, img.w, img.h));
+        return img;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowFixture, OpensPortraitWithAContextEvenWithoutADisplay) {
+    EXPECT_TRUE(window->IsOpen());
+    EXPECT_TRUE(renderer->HasContext());
+    EXPECT_EQ(Screen::Width(), 540);
+    EXPECT_EQ(Screen::Height(), 960);
+    EXPECT_EQ(Input::ScreenSize(), glm::vec2(540, 960));
+}
+
+TEST_F(WindowFixture, DemoSceneScreenshotShowsEveryPart) {
+    demo::Scene s = demo::Build(app);
+    for (int i = 0; i < 8; ++i) app.Frame();
+    const std::string path = ::testing::TempDir() + "/render_demo_test.png";
+    std::filesystem::remove(path);
+    renderer->RequestScreenshot(path);
+    Image full = Frame();
+    ASSERT_TRUE(renderer->LastScreenshotOk());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    // The written file is the frame that was read back.
+    auto png = Texture::LoadFile(path);
+    ASSERT_EQ(png->Width(), 540);
+    ASSERT_EQ(png->Height(), 960);
+    EXPECT_NEAR(glm::length(glm::vec3(png->GetPixel(270, 100)) - full.At(270, 100)), 0.0f, 0.01f);
+
+    const RenderStats st = renderer->Stats();
+    EXPECT_GT(st.shadowDrawCalls, 0);
+    EXPECT_GT(st.uiDrawCalls, 0);
+    EXPECT_LT(st.drawCalls, 60);
+
+    // Sky overhead, above the panel: the gradient's blue.
+    glm::vec3 sky = full.Mean({20, 940});
+    EXPECT_GT(sky.b, sky.r);
+    // UI: the panel's dark card, the green button and the yellow title text.
+    glm::vec3 card = full.Mean({90, 880});
+    EXPECT_LT(Luma(card), 0.3f);
+    glm::vec3 button = full.Mean({185, 760});
+    EXPECT_GT(button.g, button.r + 0.3f);
+    EXPECT_GT(full.Count({150, 810, 240, 70}, [](glm::vec3 c) { return c.r > 0.8f && c.g > 0.7f && c.b < 0.5f; }), 200);
+
+    // Tape: red-and-white stripes on its front and the plain yellow back within its box.
+    glm::vec4 tapeRect = ScreenRect(*s.camera, s.tape->GetBounds());
+    EXPECT_GT(full.Count(tapeRect, [](glm::vec3 c) { return c.r > 0.7f && c.g < 0.35f && c.b < 0.35f; }), 150);
+    EXPECT_GT(full.Count(tapeRect, [](glm::vec3 c) { return c.r > 0.95f && c.g > 0.9f && c.b > 0.9f; }), 100);
+    EXPECT_GT(full.Count(tapeRect, [](glm::vec3 c) { return c.r > 0.6f && c.g > 0.5f && c.b < 0.25f && c.r - c.g < 0.25f; }), 100);
+
+    // Particles: clearing the burst changes the picture around it.
+    Bounds burstBox(s.burst->GetTransform().Position(), glm::vec3(3.0f));
+    glm::vec4 burstRect = ScreenRect(*s.camera, burstBox);
+    s.burst->Stop(true, true);
+    Image noBurst = Frame();
+    EXPECT_GT(full.Difference(noBurst, burstRect), 0.02f);
+    EXPECT_GT(full.Count(burstRect, [](glm::vec3 c) { return Luma(c) > 0.9f; }),
+              noBurst.Count(burstRect, [](glm::vec3 c) { return Luma(c) > 0.9f; }) + 50);
+
+    // Shadows: switching them off lights up the ground behind the props (and nothing darkens).
+    const glm::vec3 sphere(2.1f, 0.7f, 1.2f);
+    const glm::vec3 dir = s.light->Direction();
+    s.light->SetShadows(LightShadows::None);
+    Image noShadow = Frame();
+    const glm::vec4 all(0, 0, 540, 960);
+    EXPECT_GT(noShadow.Count(all, [&, i = 0](glm::vec3 c) mutable {
+        glm::vec3 d = noBurst.At(i % 540, i / 540);
+        ++i;
+        return Luma(c) - Luma(d) > 0.08f;
+    }), 1500);
+    EXPECT_LT(noShadow.Count(all, [&, i = 0](glm::vec3 c) mutable {
+        glm::vec3 d = noBurst.At(i % 540, i / 540);
+        ++i;
+        return Luma(d) - Luma(c) > 0.08f;
+    }), 50);
+    EXPECT_EQ(renderer->Stats().shadowDrawCalls, 0);
+    // The global switch also turns them off.
+    s.light->SetShadows(LightShadows::Soft);
+    renderer->SetShadowsEnabled(false);
+    Frame();
+    EXPECT_EQ(renderer->Stats().shadowDrawCalls, 0);
+
+    // Lit faces: the sphere's side toward the sun is brighter than the side away from it.
+    glm::vec3 towardSun = sphere - dir * 0.65f, awayFromSun = sphere + glm::normalize(glm::vec3(dir.x, 0, dir.z)) * 0.65f;
+    EXPECT_GT(Luma(noShadow.Mean(glm::vec2(s.camera->WorldToScreenPoint(towardSun)), 2)),
+              Luma(noShadow.Mean(glm::vec2(s.camera->WorldToScreenPoint(awayFromSun)), 2)) + 0.05f);
+}
+
+TEST_F(WindowFixture, PointerEventsArriveInPixelsFromTheBottomLeft) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.which = 0;
+    e.button.x = 100;
+    e.button.y = 60;  // from the top
+    SDL_PushEvent(&e);
+    app.Frame();  // the window reads events at the end of a frame for the next one
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(100, 900));
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&k);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    app.Frame();
+    EXPECT_TRUE(app.QuitRequested());
+}
+
+TEST(Headless, RendererWithoutAContextDrawsNothingAndScreenshotsFailQuietly) {
+    App app;
+    auto* r = Renderer::Ensure();
+    demo::Build(app);
+    r->RequestScreenshot(::testing::TempDir() + "/never.png");
+    app.Frame();
+    EXPECT_FALSE(r->HasContext());
+    EXPECT_EQ(r->Stats().drawCalls, 0);
+    std::vector<uint8_t> px;
+    int w, h;
+    EXPECT_FALSE(r->ReadPixels(px, w, h));
+    // Visibility still follows the camera, so gameplay that asks works the same.
+    EXPECT_TRUE(FindObjectOfType<MeshRenderer>()->IsVisible());
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/TextMesh.h"
+
+using namespace engine;
+
+TEST(Font, DecodesUtf8) {
+    const std::string s = "第1关\xff";
+    size_t i = 0;
+    EXPECT_EQ(DecodeUtf8(s, i), 0x7B2Cu);
+    EXPECT_EQ(DecodeUtf8(s, i), uint32_t('1'));
+    EXPECT_EQ(DecodeUtf8(s, i), 0x5173u);
+    EXPECT_EQ(DecodeUtf8(s, i), 0xFFFDu);
+    EXPECT_EQ(i, s.size());
+}
+
+TEST(Font, BakesChineseGlyphsOnDemandAndMeasures) {
+    auto font = Font::Default();
+    ASSERT_TRUE(font->IsLoaded()) << "the default font " << Font::DefaultPath() << " is needed";
+    const auto& g = font->GetGlyph(0x5173, 48);  // 关
+    EXPECT_TRUE(g.visible);
+    EXPECT_GT(g.size.x, 20.0f);
+    EXPECT_GT(g.advance, 30.0f);
+    // Its pixels are in the atlas where the glyph says.
+    const auto& atlas = font->Atlas();
+    int covered = 0;
+    for (int y = int(g.uv0.y * atlas->Height()); y < int(g.uv1.y * atlas->Height()); ++y)
+        for (int x = int(g.uv0.x * atlas->Width()); x < int(g.uv1.x * atlas->Width()); ++x) covered += atlas->GetPixel(x, y).a > 0.5f;
+    EXPECT_GT(covered, 50);
+    glm::vec2 one = font->Measure("第 1 关", 32), two = font->Measure("第 1 关", 64);
+    EXPECT_NEAR(two.x, one.x * 2, 4.0f);
+    EXPECT_NEAR(one.y, font->LineHeight(32), 1e-3f);
+    EXPECT_NEAR(font->Measure("a\nb", 32).y, 2 * font->LineHeight(32), 1e-3f);
+    EXPECT_EQ(font->Measure("", 32), glm::vec2(0));
+    // Laid-out glyphs stand on the baseline and run left to right.
+    std::vector<Font::Quad> quads;
+    font->Layout("第1", 40, {100, 200}, quads);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_LT(quads[0].p0.x, quads[1].p0.x);
+    EXPECT_LT(quads[0].p0.y, 205.0f);
+    EXPECT_GT(quads[0].p1.y, 220.0f);
+}
+
+TEST(Font, MissingFontFileIsAnErrorNotACrash) {
+    Font f;
+    std::string error;
+    EXPECT_FALSE(f.LoadFile("/nonexistent/font.ttf", error));
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+    EXPECT_EQ(f.Measure("abc", 20).x, 0.0f);
+    EXPECT_FALSE(f.GetGlyph('a', 20).visible);
+}
+
+TEST(Font, TextMeshBuildsAnchoredQuadsOnce) {
+    App app;
+    SceneObject* o = app.CreateObject("Popup");
+    auto* tm = o->AddComponent<TextMesh>();
+    tm->Text = "+25";
+    tm->Anchor = TextAnchor::MiddleCenter;
+    Mesh* m = tm->BuildMesh();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->VertexCount(), 12u);
+    glm::vec3 c = m->GetBounds().center;
+    EXPECT_NEAR(c.x, 0.0f, 0.05f);
+    EXPECT_NEAR(c.y, 0.0f, 0.1f);
+    const uint64_t v = m->VertexVersion();
+    tm->BuildMesh();
+    EXPECT_EQ(m->VertexVersion(), v);  // unchanged text: nothing rebuilt
+    tm->SetColor({1, 0, 0, 1});
+    tm->BuildMesh();
+    EXPECT_GT(m->VertexVersion(), v);
+    EXPECT_EQ(m->Colors()[0], glm::vec4(1, 0, 0, 1));
+    tm->Anchor = TextAnchor::LowerLeft;
+    tm->BuildMesh();
+    EXPECT_GT(m->GetBounds().Min().x, -0.01f);
+    EXPECT_GT(m->GetBounds().Min().y, -0.05f);
+}
