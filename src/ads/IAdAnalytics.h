@@ -1,0 +1,17 @@
+// The two analytics calls the ad stack makes: a rewarded video earned (with why it was asked for
+// and the level) and an interstitial requested. The analytics dispatcher implements it; with no
+// dispatcher in the scenes nothing is sent.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace Kernel::Advertising {
+
+class IAdAnalytics {
+public:
+    virtual ~IAdAnalytics() = default;
+    virtual void RewardedTriggered(const std::string& reason, int32_t level) = 0;
+    virtual void InterstitialShowSucceeded(int32_t level) = 0;
+};
+
+}  // namespace Kernel::Advertising
