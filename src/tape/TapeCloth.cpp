@@ -6,6 +6,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "tape/TapeWorldQueries.h"
 
 const glm::ivec2 TapeCloth::neighboursMap[TapeCloth::kNeighbourCount] = {
     {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1},
@@ -148,6 +149,10 @@ void TapeCloth::OnAttachedDestroyed(TapeRigidbody* attachedRb) {
             n.isAttached = false;
         }
     }
+}
+
+void TapeCloth::Awake() {
+    if (!queries) queries = TapeWorldQueries::Shared();
 }
 
 void TapeCloth::FixedUpdate() { Step(); }

@@ -94,6 +94,7 @@ public:
     void SetQueries(std::shared_ptr<ITapePhysicsQueries> q) { queries = std::move(q); }
     ITapePhysicsQueries* Queries() const { return queries.get(); }
 
+    void Awake() override;
     void FixedUpdate() override;
     bool WantsUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }

@@ -1,0 +1,272 @@
+#include "tape/TapeJoint.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "tape/TapeCloth.h"
+#include "tape/TapeHooks.h"
+
+namespace {
+
+static engine::TypeBuilder<TapeJoint> reg_ = engine::TypeBuilder<TapeJoint>("TapeJoint")
+                                                 .Base<engine::Component>()
+                                                 .Field("MinJointDist", &TapeJoint::MinJointDist)
+                                                 .Field("MaxJointDist", &TapeJoint::MaxJointDist)
+                                                 .Field("Spring", &TapeJoint::Spring)
+                                                 .Field("Damper", &TapeJoint::Damper)
+                                                 .Field("ProcessDelay", &TapeJoint::ProcessDelay)
+                                                 .Field("MaxStretch", &TapeJoint::MaxStretch)
+                                                 .Field("MaxStretchDynamicObstacle", &TapeJoint::MaxStretchDynamicObstacle);
+
+bool Tagged(const TapeRigidbody* rb, const char* tag) {
+    return rb && rb->GetSceneObject() && rb->GetSceneObject()->CompareTag(tag);
+}
+
+// Cluster keys: the two bodies in order. Kept apart from the text keys because concatenated
+// decimal identifiers can collide ("1" + "23" and "12" + "3").
+std::string ClusterKey(const TapeRigidbody* a, const TapeRigidbody* b) {
+    return std::to_string(TapeJoint::InstanceId(a)) + ":" + std::to_string(TapeJoint::InstanceId(b));
+}
+
+}  // namespace
+
+void BodyNodesCluster::Add(Node* node) {
+    body = node->attachedBody;
+    nodes.push_back(node);
+    glm::vec3 sum(0.0f);
+    for (const Node* n : nodes) sum += n->position;
+    average = sum / static_cast<float>(nodes.size());
+}
+
+std::unordered_set<std::string>& TapeJoint::ProcessedFixed() {
+    static std::unordered_set<std::string> set;
+    return set;
+}
+
+void TapeJoint::Init() { ProcessedFixed().clear(); }
+
+int32_t TapeJoint::InstanceId(const TapeRigidbody* rb) {
+    if (!rb || !rb->GetSceneObject()) return 0;
+    return static_cast<int32_t>(rb->GetSceneObject()->Id().index);
+}
+
+std::string TapeJoint::GetPairID(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    return std::to_string(InstanceId(rbA)) + std::to_string(InstanceId(rbB));
+}
+
+std::string TapeJoint::GetIndependentPairID(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    int32_t a = InstanceId(rbA), b = InstanceId(rbB);
+    return std::to_string(std::max(a, b)) + "-" + std::to_string(std::min(a, b));
+}
+
+void TapeJoint::Awake() {
+    tapeCloth = GetComponent<TapeCloth>();
+    if (TapeCloth* cloth = tapeCloth.Get())
+        clothConnection = cloth->OnAttached.Subscribe([this](const std::vector<TapeBodyRef>& b) { OnAttached(b); });
+    else
+        engine::Log::Error("TapeJoint on {0} has no TapeCloth beside it; the strip will bind nothing", GetName());
+}
+
+TapeCloth* TapeJoint::Cloth() const { return tapeCloth.Get(); }
+
+void TapeJoint::OnAttached(const std::vector<TapeBodyRef>& snappedBodies) {
+    justSnappedBodies = snappedBodies;
+    pendingProcessSpring = true;
+    timeToProcessLeft = ProcessDelay;
+    ProcessFixed();
+}
+
+bool TapeJoint::JointAllowed(TapeRigidbody* rbA, TapeRigidbody* rbB) const {
+    if (!rbA || !rbB || rbA == rbB) return false;
+    if (Tagged(rbA, "IgnoreGluing") || Tagged(rbB, "IgnoreGluing")) return false;
+    return !HasConnection(rbA, rbB);
+}
+
+bool TapeJoint::HasConnection(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    return IsConnectedTo(rbA, rbB) || IsConnectedTo(rbB, rbA);
+}
+
+bool TapeJoint::IsConnectedTo(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    if (!rbA || !rbB) return false;
+    return engine::Joint::IsConnectedTo(rbA, rbB);
+}
+
+bool TapeJoint::IsPartsOfSameRagdoll(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    const engine::Object* a = TapeHooks::GetOwner(rbA);
+    const engine::Object* b = TapeHooks::GetOwner(rbB);
+    return a && b && a == b;
+}
+
+void TapeJoint::ProcessFixed() {
+    TapeCloth* cloth = Cloth();
+    if (!cloth || !cloth->AttachEnabled) return;
+    for (size_t i = 0; i < justSnappedBodies.size(); ++i) {
+        for (size_t j = 0; j < justSnappedBodies.size(); ++j) {
+            if (i == j) continue;
+            TapeRigidbody* a = justSnappedBodies[i].Get();
+            TapeRigidbody* b = justSnappedBodies[j].Get();
+            if (!a || !b) continue;
+            if (ProcessedFixed().count(GetPairID(a, b))) continue;
+            if (!JointAllowed(a, b) || !IsPartsOfSameRagdoll(a, b)) continue;
+            auto* joint = a->GetSceneObject()->AddComponent<engine::FixedJoint>();
+            joint->SetConnectedBody(b);
+            joint->SetAutoConfigureConnectedAnchor(true);
+            joint->SetEnablePreprocessing(false);
+            joint->SetEnableCollision(false);
+            joint->SetBreakForce(10000.0f);
+            fixedJoints.emplace_back(joint);
+        }
+    }
+}
+
+void TapeJoint::Update() {
+    if (pendingProcessSpring) {
+        timeToProcessLeft -= engine::Time::DeltaTime();
+        if (timeToProcessLeft < 0.0f) {
+            pendingProcessSpring = false;
+            ProcessSpring();
+        }
+    }
+    ProcessOverstretch();
+}
+
+Node* TapeJoint::BFS(Node* start) {
+    if (!start) return nullptr;
+    const engine::ObjectId own = start->attachedBody.Id();
+    bfsQueue.clear();
+    bfsVisited.clear();
+    bfsVisited.insert(start);
+    bfsQueue.push_back(start);
+    for (size_t head = 0; head < bfsQueue.size(); ++head) {
+        Node* n = bfsQueue[head];
+        for (const NeighbourData& nd : n->neighboursData) {
+            Node* m = nd.node;
+            if (!bfsVisited.insert(m).second) continue;
+            if (m->isAttached) {
+                if (m->attachedBody.Id() == own) continue;
+                return m;
+            }
+            bfsQueue.push_back(m);
+        }
+    }
+    return nullptr;
+}
+
+BodyNodesCluster* TapeJoint::AddToCluster(Node* nodeA, Node* nodeB) {
+    const std::string key = ClusterKey(nodeA->attachedBody.Get(), nodeB->attachedBody.Get());
+    BodyNodesCluster*& slot = clustersLookup[key];
+    if (!slot) {
+        clusters.push_back(std::make_unique<BodyNodesCluster>());
+        slot = clusters.back().get();
+    }
+    slot->Add(nodeA);
+    return slot;
+}
+
+void TapeJoint::ProcessSpring() {
+    TapeCloth* cloth = Cloth();
+    if (!cloth || !cloth->AttachEnabled) return;
+    // The list may grow while joints are made below (it never does today), so walk by index.
+    for (size_t i = 0; i < cloth->AttachedNodes.size(); ++i) {
+        Node* n = cloth->AttachedNodes[i];
+        if (!processedNodes.insert(n).second) continue;
+        TapeRigidbody* nBody = n->isAttached ? n->attachedBody.Get() : nullptr;
+        if (!nBody) continue;  // let go of since it stuck
+        Node* m = BFS(n);
+        if (!m) continue;
+        TapeRigidbody* mBody = m->attachedBody.Get();
+        if (!mBody) continue;
+
+        const std::string pairKey = GetIndependentPairID(nBody, mBody);
+        if (processedPairs.insert(pairKey).second) OnGlued.Raise(nBody, mBody);
+        if (HasConnection(nBody, mBody)) continue;
+
+        BodyNodesCluster* ca = AddToCluster(n, m);
+        BodyNodesCluster* cb = AddToCluster(m, n);
+        if (ca->connect || cb->connect || !JointAllowed(nBody, mBody)) continue;
+        ca->connect = cb;
+        if (IsPartsOfSameRagdoll(nBody, mBody)) continue;
+
+        TapeRigidbody* aBody = ca->body.Get();
+        TapeRigidbody* bBody = cb->body.Get();
+        const float dist = glm::length(ca->averagePosition() - cb->averagePosition());
+        auto* joint = aBody->GetSceneObject()->AddComponent<engine::SpringJoint>();
+        SpringJointData record;
+        record.joint = joint;
+        record.BodyA = aBody;
+        record.BodyB = bBody;
+        record.connectDistance = dist;
+        record.createTime = static_cast<float>(engine::Time::TimeSinceLevelLoad());
+        springJointsData.push_back(record);
+        joint->SetAutoConfigureConnectedAnchor(false);
+        joint->SetConnectedAnchor(bBody->GetTransform().InverseTransformPoint(cb->averagePosition()));
+        joint->SetAnchor(aBody->GetTransform().InverseTransformPoint(ca->averagePosition()));
+        joint->SetConnectedBody(bBody);
+        joint->SetEnablePreprocessing(false);
+        joint->SetEnableCollision(true);
+        joint->SetMinDistance(std::clamp(dist, MinJointDist, MaxJointDist));
+        joint->SetSpring(Spring);
+        joint->SetDamper(Damper);
+        OnConnected.Raise(nBody, mBody);
+    }
+}
+
+void TapeJoint::ProcessOverstretch() {
+    const float now = static_cast<float>(engine::Time::TimeSinceLevelLoad());
+    for (size_t k = springJointsData.size(); k-- > 0;) {
+        SpringJointData& r = springJointsData[k];
+        if (r.overstretchProcessed || now - r.createTime < 0.1f) continue;
+        TapeRigidbody* a = r.BodyA.Get();
+        TapeRigidbody* b = r.BodyB.Get();
+        engine::SpringJoint* joint = r.joint.Get();
+        if (!a || !b || !joint) continue;
+        ITapeEnemy* ea = TapeHooks::GetOwnerEnemy(a);
+        ITapeEnemy* eb = TapeHooks::GetOwnerEnemy(b);
+        if (!ea && !eb) continue;
+        const glm::vec3 pa = a->GetTransform().TransformPoint(joint->Anchor());
+        const glm::vec3 pb = b->GetTransform().TransformPoint(joint->ConnectedAnchor());
+        const float stretch = glm::length(pa - pb);
+        const bool dynamicObstacle = Tagged(a, "DynamicObstacle") || Tagged(b, "DynamicObstacle");
+        const float limit = r.connectDistance * (dynamicObstacle ? MaxStretchDynamicObstacle : MaxStretch);
+        if (!(stretch > limit)) continue;
+        const glm::vec3 n = stretch > 0.0f ? (pa - pb) / stretch : glm::vec3(0.0f);
+        r.overstretchProcessed = true;
+        if (ea && !ea->TensionResistance()) ea->Kill(n);
+        if (eb && !eb->TensionResistance()) eb->Kill(-n);
+    }
+}
+
+void TapeJoint::OnAttachedDestroyed(TapeRigidbody* attachedRb) {
+    if (!attachedRb) return;
+    const engine::ObjectId id = attachedRb->Id();
+    justSnappedBodies.erase(std::remove_if(justSnappedBodies.begin(), justSnappedBodies.end(),
+                                           [id](const TapeBodyRef& r) { return r.Id() == id; }),
+                            justSnappedBodies.end());
+    for (size_t k = springJointsData.size(); k-- > 0;) {
+        const SpringJointData& r = springJointsData[k];
+        if (r.BodyA.Id() == id || r.BodyB.Id() == id) {
+            if (engine::SpringJoint* j = r.joint.Get()) engine::Destroy(j);
+            springJointsData.erase(springJointsData.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
+}
+
+void TapeJoint::OnDestroy() {
+    clothConnection.Disconnect();
+    justSnappedBodies.clear();
+    clustersLookup.clear();
+    clusters.clear();
+    for (const SpringJointData& r : springJointsData)
+        if (engine::SpringJoint* j = r.joint.Get()) engine::Destroy(j);
+    for (const auto& f : fixedJoints)
+        if (engine::FixedJoint* j = f.Get()) engine::Destroy(j);
+    springJointsData.clear();
+    fixedJoints.clear();
+}

@@ -1,0 +1,24 @@
+#include "tape/TapeWorldQueries.h"
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+bool TapeWorldQueries::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float distance, uint32_t mask,
+                                  TapeSweepHit& hit) {
+    engine::RaycastHit h;
+    if (!engine::Physics::SphereCast(origin, radius, direction, h, distance, mask, engine::QueryTriggerInteraction::UseGlobal))
+        return false;
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.body = h.rigidbody.Get();
+    return true;
+}
+
+bool TapeWorldQueries::CheckSphere(const glm::vec3& center, float radius, uint32_t mask) {
+    return engine::Physics::CheckSphere(center, radius, mask, engine::QueryTriggerInteraction::UseGlobal);
+}
+
+const std::shared_ptr<ITapePhysicsQueries>& TapeWorldQueries::Shared() {
+    static const std::shared_ptr<ITapePhysicsQueries> q = std::make_shared<TapeWorldQueries>();
+    return q;
+}
