@@ -26,6 +26,12 @@ const char* CommandLine::Usage() {
            "  --scene INDEX       start by loading the level with that build index (level counter unchanged)\n"
            "  --record FILE       record the pointer into FILE\n"
            "  --replay FILE       play the recording in FILE back instead of live input\n"
+           "  --bot               the bot plays (in the window as a demo, or headless)\n"
+           "  --levels N          stop after N finished levels (prints one line per level)\n"
+           "  --ads MODE          simulate (default) or network (the local test ad network)\n"
+           "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default 90)\n"
+           "  --debug             developer keys: Space shoots a strip, F3 tape view, F4 physics view\n"
+           "  --fullscreen        start in fullscreen (F11 toggles)\n"
            "  --help              this text\n";
 }
 
@@ -55,6 +61,24 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--debug") {
+            o.debug = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--levels") {
+            if (!value(v)) return fail("--levels needs a value");
+            if (!ParseNumber(v, o.levels) || o.levels < 1) return fail("--levels: not a positive whole number: " + v);
+        } else if (a == "--ads") {
+            if (!value(v)) return fail("--ads needs a value");
+            if (v != "simulate" && v != "network") return fail("--ads: simulate or network, not " + v);
+            o.ads = v;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
+        } else if (a == "--screenshot-frame") {
+            if (!value(v)) return fail("--screenshot-frame needs a value");
+            if (!ParseNumber(v, o.screenshotFrame) || o.screenshotFrame < 0) return fail("--screenshot-frame: not a non-negative whole number: " + v);
         } else if (a == "--data-dir" || a == "--content" || a == "--tuning" || a == "--record" || a == "--replay") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--data-dir") o.dataDir = v;

@@ -18,6 +18,13 @@ struct LaunchOptions {
     std::optional<int32_t> scene;
     std::string recordFile;
     std::string replayFile;
+    bool bot = false;              // the bot plays (an input source of its own)
+    int32_t levels = -1;           // with --bot: stop after that many finished levels (-1: never)
+    std::string ads = "simulate";  // "simulate" (in-process provider) or "network" (local test ad network)
+    std::string screenshotFile;    // write one frame to this PNG ...
+    int64_t screenshotFrame = 90;  // ... at this frame, then go on
+    bool debug = false;            // developer keys (space shot, debug views)
+    bool fullscreen = false;
     bool help = false;
 };
 

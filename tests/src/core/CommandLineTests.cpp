@@ -28,6 +28,17 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(d.options.scene);
     EXPECT_TRUE(CommandLine::Parse({"--help"}).options.help);
     EXPECT_EQ(CommandLine::Parse({"--replay", "r.json"}).options.replayFile, "r.json");
+
+    auto g = CommandLine::Parse({"--bot", "--levels", "10", "--ads", "network", "--screenshot", "s.png", "--screenshot-frame", "5", "--debug"});
+    ASSERT_TRUE(g.ok) << g.error;
+    EXPECT_TRUE(g.options.bot);
+    EXPECT_EQ(g.options.levels, 10);
+    EXPECT_EQ(g.options.ads, "network");
+    EXPECT_EQ(g.options.screenshotFile, "s.png");
+    EXPECT_EQ(g.options.screenshotFrame, 5);
+    EXPECT_TRUE(g.options.debug);
+    EXPECT_EQ(d.options.ads, "simulate");
+    EXPECT_EQ(d.options.levels, -1);
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
@@ -35,6 +46,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
         {"--nope"},           {"headless"},           {"--frames"},        {"--frames", "-1"},     {"--frames", "12x"},
         {"--frames", ""},     {"--seed", "-5"},       {"--seed", "abc"},   {"--scene", "two"},     {"--scene", "-1"},
         {"--scene", "99999999999"}, {"--data-dir"},   {"--tuning", ""},    {"--record", "f", "--replay", "f"},
+        {"--levels", "0"},    {"--ads", "video"},     {"--screenshot"},    {"--screenshot-frame", "x"},
     };
     for (const auto& args : bad) {
         auto r = CommandLine::Parse(args);
