@@ -1,6 +1,7 @@
 // Wrapstrike: parses the command line, applies the tuning values, starts the runtime with the boot
 // scene and runs the frame loop. Recording and playback of input are wired here so a recorded
 // session can be replayed as a whole run.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,7 +20,14 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenSubsystem.h"
+#include "engine/ui/UiSystem.h"
 #include "play/InputHistory.h"
 #include "play/InputManager.h"
 #include "play/InputRecorder.h"
@@ -69,6 +77,33 @@ int main(int argc, char** argv) {
     config.dataDir = engine::Paths::DataDir();
     engine::App app(config);
     engine::InputSubsystem::Ensure();
+    engine::TweenSubsystem::Ensure();
+    engine::PhysicsWorld::Get();
+
+    // The window comes first so the renderer has its context before any scene makes meshes.
+    // Without a display the window layer falls back to the offscreen driver; if even that fails
+    // the game still runs, unseen, and says why.
+    engine::Window* window = nullptr;
+    engine::Renderer* renderer = nullptr;
+    if (!opt.headless) {
+        engine::WindowConfig wc;
+        wc.fullscreen = opt.fullscreen;
+        std::string error;
+        window = engine::Window::Create(wc, error);
+        if (!window) {
+            engine::Log::Error("no window: {0}; running without one", error);
+        } else {
+            renderer = app.GetSubsystem<engine::Renderer>();
+            if (window->IsOffscreen()) engine::Log::Info("no display: drawing offscreen ({0})", window->VideoDriver());
+        }
+        engine::AudioSystem::Ensure();
+    }
+    engine::UiSystem::Ensure();
+    if (renderer) {
+        renderer->AddOverlayCallback([](engine::IUiPainter& painter) {
+            if (auto* ui = engine::UiSystem::Current()) ui->Draw(painter);
+        });
+    }
     InputManager::Init();
     if (playback) InputManager::Provider = playback;
     InputRecorder::RecordingAllowed = !opt.recordFile.empty();
@@ -95,16 +130,39 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
+    auto last = Clock::now();
+    bool screenshotAsked = false;
     for (int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         if (g_stop || app.QuitRequested()) break;
         int32_t fps = Kernel::HyperCore::RequestedFrameRate() > 0 ? Kernel::HyperCore::RequestedFrameRate() : 60;
         float dt = 1.0f / static_cast<float>(fps);
+        if (window && !window->IsOffscreen() && !opt.bot && opt.replayFile.empty()) {
+            // A person plays: the frame lasts as long as it really took (vsync paces it), within
+            // bounds so a stall does not become one huge physics catch-up.
+            auto now = Clock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 1.0f / 240.0f, 0.1f);
+            last = now;
+        }
+        if (renderer && !opt.screenshotFile.empty() && !screenshotAsked && frame >= opt.screenshotFrame) {
+            renderer->RequestScreenshot(opt.screenshotFile);
+            screenshotAsked = true;
+        }
+        if (window && engine::Input::GetKeyDown(engine::Key::F11)) window->ToggleFullscreen();
+        if (window && engine::Input::GetKeyDown(engine::Key::Escape)) {
+            // Esc leaves the game from the start menu only, never in the middle of a level.
+            auto* controller = app.FindObjectOfType<Controllers::GameController>();
+            if (controller && controller->gameModel && controller->GameModel().State == Models::GameState::StartMenu) app.Quit();
+        }
         app.Frame(dt);
-        if (!opt.headless) {
-            // Windowless for now: pace frames in real time at the requested rate.
+        if (!opt.headless && !window) {
+            // No window paces the frames (no vsync): keep to the requested rate in real time.
             next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
             std::this_thread::sleep_until(next);
         }
+    }
+    if (screenshotAsked) {
+        if (renderer->LastScreenshotOk()) engine::Log::Info("screenshot written to {0}", opt.screenshotFile);
+        else engine::Log::Error("screenshot {0} could not be written", opt.screenshotFile);
     }
 
     int status = 0;
