@@ -22,6 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenSubsystem.h"
+#include "tape/Tape.h"
 
 static engine::TypeBuilder<Enemy::BreakFreeConfig> regBreakFree_ =
     engine::TypeBuilder<Enemy::BreakFreeConfig>("Enemy.BreakFreeConfig")
@@ -71,11 +72,6 @@ constexpr float kAngerJumpDuration = 0.3f;
 constexpr float kDeathLift = 0.3f;
 constexpr float kBreakFreeFxHeight = 3.0f;
 constexpr float kAfterBreakFreeWait = 1.0f;
-// A strip torn off by a break-free. Strips are tape components on their own objects; until the
-// strip can dissolve itself the tearing removes its object.
-void TearOffTape(engine::Component* tape, const glm::vec3&) {
-    if (engine::SceneObject* obj = tape->GetSceneObject()) engine::App::Current()->Destroy(obj);
-}
 // Legs never play slower than this fraction while the enemy walks slowly.
 constexpr float kMinLowerAnimationFactor = 0.3f;
 }  // namespace
@@ -149,9 +145,9 @@ void Enemy::Awake() {
 
 // ---- tape -------------------------------------------------------------------------------------
 
-void Enemy::OnTapeAttached(engine::Component* tape) {
+void Enemy::OnTapeAttached(const std::vector<TapeBodyRef>&, const std::vector<TapeBodyRef>&, Tape* tape) {
     if (!tape) return;
-    engine::Ref<engine::Component> ref(tape);
+    engine::Ref<Tape> ref(tape);
     if (std::find(attachedTapes.begin(), attachedTapes.end(), ref) != attachedTapes.end()) return;
     if (attachedTapes.empty()) firstTapeAttachTime = Now();
     lastTapeAttachTime = Now();
@@ -441,7 +437,8 @@ void Enemy::BreakTapes() {
         const glm::vec3 to = target->GetTransform().Position() - here;
         if (glm::length(to) > 1e-6f) d = glm::normalize(to);
     }
-    for (const engine::Ref<engine::Component>& tape : attachedTapes)
-        if (tape) TearOffTape(tape.Get(), d);
+    // The dissolve runs on the enemy: the strip's own routines end with the strip.
+    for (const engine::Ref<Tape>& tape : attachedTapes)
+        if (!Tape::Destroyed(tape)) StartRoutine(tape->PlayDestroy(d));
     attachedTapes.clear();
 }

@@ -20,6 +20,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "tape/ITapeAttachListener.h"
 #include "tape/TapeHooks.h"
 
 namespace engine {
@@ -34,8 +35,9 @@ class GameController;
 class EnemyBodyLocker;
 class EnemyIk;
 class NavMeshAgentMediator;
+class Tape;
 
-class Enemy : public engine::Component, public ITapeEnemy {
+class Enemy : public engine::Component, public ITapeEnemy, public ITapeAttachListener, public ITapeVariableAttachable {
 public:
     enum class State : int32_t { None = 0, Idle = 1, MoveToPlayer = 2, Attack = 3, Killed = 4 };
 
@@ -104,10 +106,12 @@ public:
     EnemyBodyLocker* BodyLocker() const;
 
     // ---- tape ----
+    void OnTapeConnected(TapeRigidbody*, Tape*) override {}
     // A strip stuck to this enemy reports what it holds (every report, for every held body).
-    virtual void OnTapeAttached(engine::Component* tape);
+    void OnTapeAttached(const std::vector<TapeBodyRef>& allAttachedBodies, const std::vector<TapeBodyRef>& justAttachedBodies,
+                        Tape* tape) override;
     // Whether tape may stick to this enemy now (a running-away boss says no).
-    virtual bool Attachable() const { return tapeAttachAllowed; }
+    bool Attachable() override { return tapeAttachAllowed; }
     void LockBody(TapeRigidbody* body) override;
     void Bound(const glm::vec3& forward) override;
     void OnAttachedToFixedBody() override;
@@ -156,7 +160,7 @@ protected:
     bool overrideCanMove = true;
     bool bounded = false;
     int32_t boundCount = 0;
-    std::vector<engine::Ref<engine::Component>> attachedTapes;
+    std::vector<engine::Ref<Tape>> attachedTapes;
     bool tapeAttachAllowed = true;
     bool attachedToFixedBody = false;
     bool breakFreeInProcess = false;
