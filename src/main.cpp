@@ -28,9 +28,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenSubsystem.h"
 #include "engine/ui/UiSystem.h"
+#include "play/BotInputProvider.h"
 #include "play/InputHistory.h"
 #include "play/InputManager.h"
 #include "play/InputRecorder.h"
+#include "play/LevelReport.h"
 #include "play/PlayBackInputProvider.h"
 
 namespace {
@@ -125,6 +127,13 @@ int main(int argc, char** argv) {
         recorder->SaveFile->SetName("InputHistory");
         recorder->SavePath = opt.recordFile;
     }
+
+    // The bot and the level report: with --bot the bot plays; with --bot or --levels a line is
+    // printed for every finished level and the run ends after --levels of them. A replay's
+    // recorded taps also reach the screens.
+    if (opt.bot) BotInputProvider::Install(app, BotInputProvider::Settings{.seed = opt.seed});
+    else if (playback) BotInputProvider::FollowRecording(app, playback);
+    if (opt.bot || opt.levels > 0) LevelReport::Install(app, opt.levels);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -1,0 +1,116 @@
+// An input source that plays the game by itself, for demos and for the headless runs that check
+// the campaign can be won. It moves a pretend finger: the finger's presses, drags and releases are
+// queued into the runtime's pointer input, so the screens' buttons and the level's tape both see
+// exactly what a person's finger would give them, and a recording made while it plays replays
+// the same game. It taps the start panel, drags a strip across the most dangerous enemy of the
+// running stage as the level camera sees it, and presses the result screens' buttons, declining
+// videos unless told to accept them. Its choices come from its own generator seeded from the run's
+// seed, so it leaves the game's random sequence as it would be with a person playing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Subsystem.h"
+#include "play/IInputProvider.h"
+
+namespace engine {
+class App;
+class Button;
+class Camera;
+}  // namespace engine
+namespace Models {
+class GameModel;
+}
+class Enemy;
+class PlayBackInputProvider;
+class Stage;
+
+class BotInputProvider : public IInputProvider {
+public:
+    struct Settings {
+        uint64_t seed = 1;
+        bool acceptVideos = false;   // press the video offers instead of declining them
+        float settleSeconds = 0.6f;  // a screen is given this long to tween in before it is pressed
+        float throwPause = 0.45f;    // rest between the release of one strip and the next press
+        float stripLength = 2.0f;    // world length of a strip across one enemy
+        float maxStripLength = 5.0f; // a group may get a longer one
+    };
+
+    explicit BotInputProvider(Settings settings);
+
+    // Makes a bot the game's input source and drives it from the frame (after the UI has read the
+    // pointer, so its finger moves land in the next frame like a person's would).
+    static std::shared_ptr<BotInputProvider> Install(engine::App& app, Settings settings);
+    // For a replay: the pretend finger follows the recording, so the screens (which read the
+    // runtime's pointer, not the input source) get the recorded taps too, in the same frames.
+    static void FollowRecording(engine::App& app, std::shared_ptr<PlayBackInputProvider> recording);
+
+    // ---- IInputProvider: the pretend finger as the runtime saw it this frame ----
+    glm::vec3 mousePosition() override;
+    bool GetMouseButtonUp(int button) override;
+    bool GetMouseButton(int button) override;
+    bool GetMouseButtonDown(int button) override;
+    bool GetKeyDown(engine::Key key) override;
+    bool GetKeyUp(engine::Key key) override;
+
+    // One decision; run once per frame by the driver.
+    void Tick(float dt);
+
+    // What it did, for reports and tests.
+    int32_t StripsDragged() const { return stripsDragged_; }
+    int32_t ButtonsPressed() const { return buttonsPressed_; }
+    const std::string& LastButton() const { return lastButton_; }
+
+    // How much a button's name and label say about pressing it: above 0 worth pressing (higher is
+    // preferred), 0 or below never. Video offers count only when videos are accepted.
+    static int ButtonPreference(const std::string& words, bool acceptVideos, bool inLevel);
+
+    // The drag, in screen pixels, that lays a strip of `length` world units across `aim` as the
+    // camera sees it, along the screen angle `degrees`. False when the point is not in view.
+    static bool PlanDrag(const engine::Camera& cam, const glm::vec3& aim, float length, float degrees,
+                         glm::vec2& from, glm::vec2& to);
+
+private:
+    struct Gesture {
+        glm::vec2 from{0.0f};
+        glm::vec2 to{0.0f};
+        int moveFrames = 0;
+        int holdFrames = 0;
+        int frame = 0;
+        bool active = false;
+    };
+    class Driver;
+    class Follower;
+
+    void StepGesture();
+    void Start(glm::vec2 from, glm::vec2 to, int moveFrames, int holdFrames);
+    bool InLevel(const Models::GameModel& model);
+    void PlayStage();
+    bool PressBestButton(bool inLevel);
+    void TapFreeSpot();
+    Stage* RunningStage() const;
+    Enemy* PickTarget(Stage& stage, const glm::vec3& from) const;
+    glm::vec3 AimPoint(Enemy& enemy) const;
+    float Uniform(float lo, float hi);
+
+    Settings settings_;
+    std::mt19937_64 rng_;
+    Gesture gesture_;
+    int lastState_ = -1;
+    float stateTime_ = 0.0f;     // seconds in the current game state
+    float restTime_ = 0.0f;      // seconds since the last gesture ended
+    float stuckTime_ = 0.0f;     // seconds on a result screen with nothing pressed
+    engine::Ref<Enemy> lastTarget_;
+    glm::vec3 lastTargetPos_{0.0f};
+    glm::vec3 targetVelocity_{0.0f};
+    int32_t stripsDragged_ = 0;
+    int32_t buttonsPressed_ = 0;
+    std::string lastButton_;
+    std::vector<engine::Button*> buttonScratch_;
+};

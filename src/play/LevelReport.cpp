@@ -1,0 +1,97 @@
+#include "play/LevelReport.h"
+
+#include <cstdio>
+
+#include "core/controllers/GameController.h"
+#include "core/kernel/Singleton.h"
+#include "core/levels/HyperLoader.h"
+#include "core/models/GameModel.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "play/LevelController.h"
+
+using Models::GameState;
+
+static engine::TypeBuilder<LevelReport> reg_ =
+    engine::TypeBuilder<LevelReport>("LevelReport").Base<engine::Component>().Field("Levels", &LevelReport::Levels);
+
+LevelReport* LevelReport::Install(engine::App& app, int32_t levels) {
+    engine::SceneObject* obj = app.CreateObject("LevelReport");
+    app.DontDestroyOnLoad(obj);
+    auto* report = obj->AddComponent<LevelReport>();
+    report->Levels = levels;
+    return report;
+}
+
+std::string LevelReport::Format(const Line& l) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "level %d %s %s time=%.1f coins=%d strips=%d", l.counter, l.scene.c_str(), l.won ? "won" : "lost",
+                  l.seconds, l.coins, l.strips);
+    return buf;
+}
+
+int32_t LevelReport::Won() const {
+    int32_t n = 0;
+    for (const Line& l : lines_) n += l.won ? 1 : 0;
+    return n;
+}
+
+void LevelReport::Start() {
+    controller_ = engine::FindObjectOfType<Controllers::GameController>();
+    if (!controller_ || !controller_->gameModel) {
+        engine::Log::Error("LevelReport: no game controller with a game model in the loaded scenes; nothing is reported");
+        return;
+    }
+    stateConnection_ = controller_->GameModel().StateChangedEvent.Subscribe([this] { OnStateChanged(); });
+    // A level may already be under way when the report joins.
+    if (controller_->GameModel().State == GameState::Game) OnStateChanged();
+}
+
+void LevelReport::OnStateChanged() {
+    const Models::GameModel& model = controller_->GameModel();
+    switch (model.State) {
+        case GameState::Game: {
+            playing_ = true;
+            current_ = Line{};
+            current_.counter = model.Level;
+            auto* loader = engine::FindObjectOfType<Kernel::HyperLoader>();
+            if (loader && loader->CurrentLevel) current_.scene = loader->CurrentLevel->scene;
+            else current_.scene = "?";
+            startedAt_ = engine::Time::TimeSinceStart();
+            level_ = engine::FindObjectOfType<LevelController>();
+            if (level_) throwConnection_ = level_->OnTapeThrown.Subscribe([this](Tape*) { ++current_.strips; });
+            break;
+        }
+        case GameState::LevelCompleted:
+            if (playing_) Emit(true);
+            break;
+        case GameState::LevelFailed:
+            if (playing_) Emit(false);
+            break;
+        case GameState::Loading:
+            playing_ = false;
+            throwConnection_.Disconnect();
+            break;
+        default:
+            break;
+    }
+}
+
+void LevelReport::Emit(bool won) {
+    playing_ = false;
+    const Models::GameModel& model = controller_->GameModel();
+    current_.won = won;
+    current_.seconds = engine::Time::TimeSinceStart() - startedAt_;
+    current_.coins = model.LevelMoney;
+    lines_.push_back(current_);
+    const std::string text = Format(current_);
+    if (Sink) {
+        Sink(text);
+    } else {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    if (Levels > 0 && static_cast<int32_t>(lines_.size()) >= Levels) engine::App::Current()->Quit();
+}
