@@ -4,6 +4,7 @@
 
 #include "ads/OzmoProvider.h"
 #include "core/controllers/GameController.h"
+#include "core/kernel/CommandLine.h"
 #include "core/kernel/DVR.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
@@ -46,6 +47,7 @@ void Rewarded::FindProviders() {
 }
 
 void Rewarded::Awake() {
+    if (!LaunchDebug && Kernel::CommandLine::Launch) LaunchDebug = ParseAdsSwitch(Kernel::CommandLine::Launch->ads);
     if (LaunchDebug) Debug = *LaunchDebug;
     FindProviders();
     InterstitialPeriodSec = std::clamp(static_cast<int32_t>(Kernel::DVR::ADS_IS_FREQUENCY_SECONDS), 10, 120);

@@ -37,7 +37,8 @@ public:
     std::shared_ptr<Models::GameModel> _gameModel;
     bool forceDisableAds = false;
 
-    // Chosen on the command line (--ads simulate|network); overrides Debug when set.
+    // Chosen on the command line (--ads simulate|network); overrides Debug when set. Taken from
+    // the executable's command line when nothing set it before.
     static inline std::optional<bool> LaunchDebug;
     // "simulate" -> true, "network" -> false, anything else -> none.
     static std::optional<bool> ParseAdsSwitch(std::string_view value);

@@ -38,7 +38,9 @@ const char* CommandLine::Usage() {
 CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Parse(args);
+    Result r = Parse(args);
+    if (r.ok) Launch = r.options;
+    return r;
 }
 
 CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {

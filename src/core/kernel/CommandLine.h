@@ -37,6 +37,9 @@ public:
     };
     static Result Parse(const std::vector<std::string>& args);  // without the program name
     static Result Parse(int argc, char** argv);
+    // The options of this run, once the executable's own command line was parsed (the argc/argv
+    // form above keeps them); services created later (the ad stack) read their switches here.
+    static inline std::optional<LaunchOptions> Launch;
     static const char* Usage();
 };
 

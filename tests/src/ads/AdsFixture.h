@@ -14,6 +14,7 @@
 #include "ads/MainThreadQueue.h"
 #include "ads/OzmoProvider.h"
 #include "ads/Rewarded.h"
+#include "core/kernel/CommandLine.h"
 #include "core/kernel/DVR.h"
 #include "core/models/GameModel.h"
 #include "engine/core/App.h"
@@ -62,6 +63,7 @@ protected:
         MainThreadQueue::Clear();
         Rewarded::ClockSource = nullptr;
         Rewarded::LaunchDebug.reset();
+        Kernel::CommandLine::Launch.reset();
         Kernel::DVR::RestoreDefaults();
     }
 

@@ -99,7 +99,10 @@ TEST_F(AdsTest, CommandLineSwitchPicksTheProvider) {
     EXPECT_EQ(Rewarded::ParseAdsSwitch("simulate"), true);
     EXPECT_EQ(Rewarded::ParseAdsSwitch("network"), false);
     EXPECT_EQ(Rewarded::ParseAdsSwitch("Network"), std::nullopt);
-    Rewarded::LaunchDebug = false;
+    // The executable's own command line reaches the ad stack without anyone passing it on.
+    char prog[] = "wrapstrike", ads[] = "--ads", network[] = "network";
+    char* argv[] = {prog, ads, network};
+    ASSERT_TRUE(Kernel::CommandLine::Parse(3, argv).ok);
     MakeStack(true);
     EXPECT_FALSE(rewarded->Debug);
     EXPECT_EQ(rewarded->Provider(), ozmo);

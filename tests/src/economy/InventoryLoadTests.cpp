@@ -4,6 +4,7 @@
 
 #include "economy/controllers/ShopController.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/src/economy/EconomyFixture.h"
 
 using namespace economytest;
@@ -131,6 +132,26 @@ TEST(ShippedItems, LoadCleanlyWithDistinctSkinsGunsAndTheBestRewardSkin) {
     EXPECT_EQ(electric, 1);
     EXPECT_EQ(looks.size(), static_cast<size_t>(tapes));
     EXPECT_TRUE(bestReward);
+    engine::Assets::Clear();
+    engine::Assets::SetContentDir("content");
+}
+
+// The shop as the boot scene builds it: the shipped inventory, loaded with the defaults in use.
+TEST(ShippedItems, BootTemplateMakesAShopOverTheShippedInventory) {
+    TempDir data;
+    engine::Paths::SetDataDir(data.Path());
+    engine::App app;
+    engine::Assets::Clear();
+    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::SceneObject* obj = engine::Instantiate("templates/boot/Shop.json");
+    ASSERT_TRUE(obj);
+    auto* shop = obj->GetComponent<Controllers::ShopController>();
+    ASSERT_TRUE(shop && shop->Model);
+    EXPECT_GE(shop->Model->Items.size(), 8u);
+    ASSERT_TRUE(shop->GetSelectedGun() && shop->GetSelectedTape());
+    EXPECT_TRUE(shop->GetSelectedGun()->IsDefault && shop->GetSelectedGun()->IsPurchased);
+    EXPECT_TRUE(shop->GetSelectedTape()->IsDefault && shop->GetSelectedTape()->IsPurchased);
+    EXPECT_TRUE(shop->GetBestRewardSkin());
     engine::Assets::Clear();
     engine::Assets::SetContentDir("content");
 }
