@@ -219,8 +219,10 @@ void Enemy::Kill(const glm::vec3& forward) {
     Relax(KillDragStart, KillDragStart, 0.0f);
     EasyRelax();
     SetState(State::Killed);
+    // A velocity change, mass ignored. Written as a velocity: the body turned dynamic a moment ago
+    // and a velocity-change force given before its next physics step is lost.
     if (!attachedToFixedBody && HeadRB)
-        HeadRB->AddForce((forward + glm::vec3(0.0f, kDeathLift, 0.0f)) * KillForce, engine::ForceMode::VelocityChange);
+        HeadRB->SetVelocity(HeadRB->Velocity() + (forward + glm::vec3(0.0f, kDeathLift, 0.0f)) * KillForce);
     OnKilled.Raise(this);
     SpawnCoins(true);
     ShowKillAnnouncers();
