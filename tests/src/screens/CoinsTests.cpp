@@ -2,6 +2,7 @@
 // counter that pays the level's coins, and the paths that pay without flying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -23,7 +24,10 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenSubsystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "screens/coins/CoinCounterView.h"
 #include "screens/coins/CoinsSpawner.h"
+#include "screens/coins/UiCoin.h"
 #include "screens/coins/WorldToUi.h"
 
 namespace {
@@ -40,6 +44,7 @@ engine::TypeBuilder<FakeGameCommands> commandsReg_ =
     engine::TypeBuilder<FakeGameCommands>("GameCommands").Base<engine::Component>().Field("uiEnabled", &FakeGameCommands::uiEnabled);
 
 constexpr const char* kCoinTemplate = "builtin:test/coin";
+constexpr const char* kCoinPictureTemplate = "builtin:test/coin-picture";
 
 class CoinsTest : public ::testing::Test {
 protected:
@@ -57,6 +62,10 @@ protected:
             {"type": "Rigidbody", "Mass": 0.1}, {"type": "SphereCollider", "Radius": 0.2}]}]})");
         tpl->SetAssetPath(kCoinTemplate);
         engine::Assets::Register(kCoinTemplate, tpl);
+        auto picture = std::make_shared<engine::Template>();
+        picture->document = nlohmann::json::parse(R"({"objects": [{"name": "CoinPicture", "components": [{"type": "UiCoin"}]}]})");
+        picture->SetAssetPath(kCoinPictureTemplate);
+        engine::Assets::Register(kCoinPictureTemplate, picture);
 
         engine::SceneObject* gcObj = app.CreateDetached("GameController", nullptr, nullptr);
         controller = gcObj->AddComponent<Controllers::GameController>();
@@ -95,6 +104,20 @@ protected:
         w->uiElement = rect;
         w->autoDestroy = true;
         return w;
+    }
+    // The HUD counter: the component on an always-active object, its View and the text below.
+    CoinCounterView* MakeCounterView() {
+        engine::SceneObject* obj = app.CreateDetached("CoinCounter", nullptr, nullptr);
+        obj->GetTransform().SetPosition({480.0f, 900.0f, 0.0f});
+        engine::SceneObject* view = app.CreateDetached("View", &obj->GetTransform(), nullptr);
+        engine::SceneObject* label = app.CreateDetached("Coins", &view->GetTransform(), nullptr);
+        auto* text = label->AddComponent<engine::Text>();
+        auto* c = obj->AddComponent<CoinCounterView>();
+        c->Text = text;
+        c->coinPrefab = engine::Assets::Load<engine::Template>(kCoinPictureTemplate);
+        app.Adopt({obj});
+        app.Frame();  // first frame: listens to the game model
+        return c;
     }
     size_t CoinsAlive() const {
         size_t n = 0;
@@ -238,6 +261,52 @@ TEST_F(CoinsTest, ArrivalsWithinTheAudioDelayPulseEachButChimeOnce) {
     RunSeconds(2.0f);
     ASSERT_EQ(arrivals.size(), 3u);
     EXPECT_FLOAT_EQ(counter->_lastPlayTime, arrivals[2]);  // well after: it chimes again
+}
+
+TEST_F(CoinsTest, CounterShowsBalanceAndLevelCoinsWhilePlayingFromTheSecondLevel) {
+    CoinCounterView* counter = MakeCounterView();
+    struct Case {
+        Models::GameState state;
+        int32_t level;
+        bool shown;
+    };
+    for (const Case& c : {Case{Models::GameState::Game, 1, true}, Case{Models::GameState::Shop, 3, true},
+                          Case{Models::GameState::Game, 0, false}, Case{Models::GameState::StartMenu, 2, false},
+                          Case{Models::GameState::LevelCompleted, 2, false}}) {
+        game->Level = c.level;
+        game->SetState(c.state);
+        EXPECT_EQ(counter->IsVisible(), c.shown) << Models::GameStateName(c.state) << " at level " << c.level;
+    }
+
+    game->Level = 1;
+    game->SetState(Models::GameState::Game);
+    game->AddMoney(1200);
+    EXPECT_EQ(counter->Text->GetText(), "1,200");
+    game->AddLevelMoney(34);  // a coin arrives: counted at once, before the level is paid
+    EXPECT_EQ(counter->Text->GetText(), "1,234");
+    game->AddMoney(123000);
+    EXPECT_EQ(counter->Text->GetText(), "124K");
+}
+
+TEST_F(CoinsTest, CollectCoinsReleasesEveryPictureWithin50MillisecondsAndEndsWhenTheFirstArrives) {
+    CoinCounterView* counter = MakeCounterView();
+    auto pictures = [&] { return app.FindObjectsOfType<UiCoin>().size(); };
+    const glm::vec3 from(200.0f, 300.0f, 0.0f);
+    engine::RoutineHandle burst = counter->CollectCoins(20, from);
+    const double start = engine::Time::UnscaledTime();
+    size_t most = 0;
+    while (engine::Time::UnscaledTime() - start < 0.05 + 1.0 / 60.0) {
+        app.Frame();
+        most = std::max(most, pictures());
+    }
+    EXPECT_EQ(most, 20u);
+    EXPECT_TRUE(burst.IsRunning());
+    for (int i = 0; i < 120 && burst.IsRunning(); ++i) app.Frame();
+    EXPECT_TRUE(burst.IsDone());
+    EXPECT_LT(pictures(), 20u);  // the first is gone, having reached the counter
+    EXPECT_EQ(game->Money, 0);   // only a picture of coins paid before
+    for (int i = 0; i < 120; ++i) app.Frame();
+    EXPECT_EQ(pictures(), 0u);
 }
 
 TEST_F(CoinsTest, CounterIsFoundById) {
