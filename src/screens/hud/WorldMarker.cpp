@@ -1,0 +1,75 @@
+#include "screens/hud/WorldMarker.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenSubsystem.h"
+
+namespace Views::WorldProgress {
+
+void WorldMarker::SetStatus(bool active, bool finished, bool isBoss) {
+    Set(Tape, false);
+    Set(TapePin, false);
+    Set(Gun, false);
+    Set(GunPin, false);
+    Set(BossPin, false);
+    Set(Boss, isBoss);
+    Set(Future, !active && !finished);
+    Set(Current, active);
+    Set(CurrentPin, active);
+    Set(Completed, finished);
+}
+
+void WorldMarker::SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, bool hidePin) {
+    if (!item) return;
+    bool pin = !On(Current) && !hidePin;
+    if (item->Type == Models::ItemType::Gun) {
+        Set(Gun, true);
+        Set(GunPin, pin);
+    } else {
+        Set(Tape, true);
+        Set(TapePin, pin);
+    }
+    Set(Future, false);
+    Set(Current, false);
+    Set(Completed, false);
+}
+
+void WorldMarker::Start() {
+    engine::Transform* parent = GetTransform().Parent();
+    if (On(GunPin) && parent) {
+        const auto& siblings = parent->Children();
+        for (size_t i = 0; i < siblings.size(); ++i) {
+            if (siblings[i] != &GetTransform()) continue;
+            for (size_t n : {i - 1, i + 1}) {
+                if (n >= siblings.size()) continue;
+                if (auto* m = siblings[n]->GetSceneObject()->GetComponent<WorldMarker>()) Set(m->TapePin, false);
+            }
+            break;
+        }
+    }
+    if (On(CurrentPin)) {
+        engine::Transform& pin = CurrentPin->GetTransform();
+        bob_ = engine::TweenManager::Instance()
+                   .To<glm::vec3>([&pin] { return pin.LocalPosition(); }, [&pin](glm::vec3 p) { pin.SetLocalPosition(p); },
+                                  glm::vec3(0.0f, 10.0f, 0.0f), 0.34f)
+                   .SetRelative(true)
+                   .SetLoops(-1, engine::LoopType::Yoyo)
+                   .SetEase(engine::EaseType::OutCubic)
+                   .SetLink(engine::LinkTo(CurrentPin.Get()));
+    }
+}
+
+static engine::TypeBuilder<WorldMarker> g_worldMarkerType = engine::TypeBuilder<WorldMarker>("WorldMarker")
+                                                                .Base<engine::Component>()
+                                                                .Field("Future", &WorldMarker::Future)
+                                                                .Field("Current", &WorldMarker::Current)
+                                                                .Field("CurrentPin", &WorldMarker::CurrentPin)
+                                                                .Field("Completed", &WorldMarker::Completed)
+                                                                .Field("Tape", &WorldMarker::Tape)
+                                                                .Field("TapePin", &WorldMarker::TapePin)
+                                                                .Field("Gun", &WorldMarker::Gun)
+                                                                .Field("GunPin", &WorldMarker::GunPin)
+                                                                .Field("Boss", &WorldMarker::Boss)
+                                                                .Field("BossPin", &WorldMarker::BossPin);
+
+}  // namespace Views::WorldProgress

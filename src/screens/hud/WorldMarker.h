@@ -1,0 +1,36 @@
+// One marker of the world strip on the start screen: a level still to come, the current one
+// (with a bobbing pin), a completed one, a boss, or a level where a gun or a tape skin is won.
+// Its look is the set of its images that are enabled.
+#pragma once
+#include <memory>
+
+#include "economy/models/ItemModel.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+
+namespace Views::WorldProgress {
+
+class WorldMarker : public engine::Component {
+public:
+    engine::Ref<engine::Image> Future, Current, CurrentPin, Completed, Tape, TapePin, Gun, GunPin, Boss, BossPin;
+
+    void SetStatus(bool active, bool finished, bool isBoss = false);
+    void SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, bool hidePin = false);
+
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+
+    static bool On(const engine::Ref<engine::Image>& img) { return img && img->Enabled(); }
+    static void Set(const engine::Ref<engine::Image>& img, bool on) {
+        if (img) img->SetEnabled(on);
+    }
+
+private:
+    engine::Tween bob_;
+};
+
+}  // namespace Views::WorldProgress
