@@ -130,7 +130,7 @@ protected:
         b.head = limb("Head", {0, 1.7f, 0});
         b.arm = limb("Arm", {0.4f, 1.3f, 0});
         b.leg = limb("Leg", {0.2f, 0.5f, 0});
-        auto* lookup = app.CreateDetached("Parts", rt, nullptr)->AddComponent<EnemyPartsLookup>();
+        auto* lookup = view->AddComponent<EnemyPartsLookup>();
         lookup->EnemyController = b.enemy;
         b.icon = app.CreateDetached("AngerIcon", rt, nullptr);
         b.icon->GetTransform().SetLocalPosition({0, 2.3f, 0});

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "EnemyFixture.h"
+#include "enemies/ShakerShaker.h"
+
+using namespace enemytest;
+
+TEST_F(EnemyTest, BodyHalvesLockOnceAndUnlockTogether) {
+    auto b = Make();
+    Frames(1);
+    EnemyBodyLocker& l = *b.locker;
+    EXPECT_FLOAT_EQ(l.UpperSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(l.LowerSpeed(), 1.0f);
+
+    l.OnBodyLocked(b.arm);
+    l.OnBodyLocked(b.arm);
+    l.OnBodyLocked(b.head);  // another part of a locked half changes nothing
+    EXPECT_TRUE(l.UpperLocked());
+    EXPECT_FALSE(l.LowerLocked());
+    Seconds(0.3f);
+    EXPECT_FLOAT_EQ(l.UpperSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(l.LowerSpeed(), 1.0f);
+
+    l.OnBodyLocked(b.leg);
+    Seconds(0.3f);
+    EXPECT_TRUE(l.LowerLocked());
+    EXPECT_FLOAT_EQ(l.LowerSpeed(), 0.2f);
+
+    l.UnlockAll();
+    EXPECT_FALSE(l.UpperLocked());
+    EXPECT_FALSE(l.LowerLocked());
+    EXPECT_FLOAT_EQ(l.UpperSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(l.LowerSpeed(), 1.0f);
+
+    l.OnBodyLocked(b.arm);  // the same arm locks its half again after an unlock
+    EXPECT_TRUE(l.UpperLocked());
+}
+
+TEST_F(EnemyTest, APartInBothHalvesLocksBoth) {
+    auto b = Make();
+    b.locker->LowerRBS.push_back(b.spine);
+    Frames(1);
+    b.locker->OnBodyLocked(b.spine);
+    EXPECT_TRUE(b.locker->UpperLocked());
+    EXPECT_TRUE(b.locker->LowerLocked());
+}
+
+TEST_F(EnemyTest, PartsLookupKeepsTheFirstOwnerAndEmptiesPerLevel) {
+    auto a = Make({0, 0, 0});
+    auto b = Make({3, 0, 0});
+    Frames(1);
+    EXPECT_EQ(EnemyPartsLookup::GetOwnerEnemy(a.arm), a.enemy);
+    EXPECT_EQ(EnemyPartsLookup::GetOwnerEnemy(b.leg), b.enemy);
+    EXPECT_EQ(TapeHooks::GetOwnerEnemy(a.leg), static_cast<ITapeEnemy*>(a.enemy)) << "the tape asks the same maps";
+
+    // A second lookup over a's bodies (b's enemy claims them) does not take them over.
+    auto* late = app.CreateObject("LateParts", &a.root->GetTransform())->AddComponent<EnemyPartsLookup>();
+    late->EnemyController = b.enemy;
+    a.arm->GetTransform().SetParent(&late->GetTransform());
+    Frames(1);
+    EXPECT_EQ(EnemyPartsLookup::GetOwnerEnemy(a.arm), a.enemy);
+    EXPECT_NE(EnemyPartsLookup::GetOwner(a.arm), late);
+
+    auto* prop = app.CreateObject("Crate")->AddComponent<engine::Rigidbody>();
+    EXPECT_EQ(EnemyPartsLookup::GetOwnerEnemy(prop), nullptr);
+    EXPECT_EQ(EnemyPartsLookup::GetOwner(prop), nullptr);
+
+    EnemyPartsLookup::ClearCache();
+    EXPECT_EQ(EnemyPartsLookup::GetOwnerEnemy(a.arm), nullptr);
+    EXPECT_EQ(EnemyPartsLookup::GetOwner(b.leg), nullptr);
+}
+
+namespace {
+// A boss with two landing points ahead, short jumps and no waits to speak of.
+struct BossSetup {
+    std::vector<engine::SceneObject*> points;
+};
+}  // namespace
+
+class BossTest : public EnemyTest {
+protected:
+    Built<EnemyBoss> MakeBoss(int maxBounds = 5, int boundsToRun = 2, int pointCount = 2) {
+        std::vector<engine::Ref<engine::SceneObject>> pts;
+        for (int i = 0; i < pointCount; ++i) {
+            engine::SceneObject* p = app.CreateObject("Point");
+            p->GetTransform().SetPosition({0, 0, 4.0f * float(i + 1)});
+            pts.emplace_back(p);
+        }
+        shaker = app.CreateObject("CameraRig")->AddComponent<ShakerShaker>();
+        return Make<EnemyBoss>({}, nullptr, [&](EnemyBoss& e) {
+            e.MaxBounds = maxBounds;
+            e.ConfigRunAway.BoundsToRun = boundsToRun;
+            e.ConfigRunAway.Points = pts;
+            e.ConfigRunAway.JumpSpeed = 10.0f;
+            e.ConfigRunAway.JumpDelay = 0.1f;
+            e.ConfigRunAway.EndAnimationOffset = 0.0f;
+        });
+    }
+    ShakerShaker* shaker = nullptr;
+};
+
+// BoundsToRun 2 and MaxBounds 5: binds 2 and 4 make it run, bind 5 kills it where it stands.
+TEST_F(BossTest, RunsAtEverySecondBindButNeverAtTheKillingOne) {
+    auto b = MakeBoss();
+    int begins = 0, completes = 0;
+    auto c1 = b.enemy->OnRunAwayBegin.Subscribe([&] { ++begins; });
+    auto c2 = b.enemy->OnRunAwayComplete.Subscribe([&] { ++completes; });
+    Frames(1);
+
+    for (int bind = 1; bind <= 4; ++bind) {
+        b.enemy->Bound({0, 0, 1});
+        const bool runs = bind % 2 == 0;
+        EXPECT_EQ(b.enemy->RunAwayInProcess(), runs) << "bind " << bind;
+        if (!runs) continue;
+        Frames(1);
+        EXPECT_FALSE(b.enemy->Attachable()) << "no tape while it runs";
+        EXPECT_TRUE(b.animator->GetBool("PowerJump"));
+        Seconds(1.0f);
+        EXPECT_FALSE(b.enemy->RunAwayInProcess());
+        EXPECT_EQ(b.enemy->GetState(), Enemy::State::Idle) << "landed idle";
+        EXPECT_NEAR(b.root->GetTransform().Position().z, 4.0f * float(bind / 2), 1e-3f);
+        Frames(1);
+        EXPECT_TRUE(b.enemy->Attachable());
+        EXPECT_FALSE(b.enemy->Bounded());
+    }
+    EXPECT_EQ(completes, 2);
+    EXPECT_EQ(begins, 2);
+    b.enemy->Bound({0, 0, 1});
+    EXPECT_TRUE(b.enemy->IsKilled());
+    EXPECT_FALSE(b.enemy->RunAwayInProcess());
+}
+
+TEST_F(BossTest, KillingBindThatIsAlsoARunBindDoesNotRun) {
+    auto b = MakeBoss(/*maxBounds*/ 2, /*boundsToRun*/ 2);
+    Frames(1);
+    b.enemy->Bound({0, 0, 1});
+    b.enemy->Bound({0, 0, 1});
+    EXPECT_TRUE(b.enemy->IsKilled());
+    EXPECT_FALSE(b.enemy->RunAwayInProcess());
+    EXPECT_EQ(b.enemy->CurRunAwayNum(), 0);
+}
+
+TEST_F(BossTest, OutOfPointsItStaysAndOnlyCountsBinds) {
+    auto b = MakeBoss(/*maxBounds*/ 5, /*boundsToRun*/ 1, /*points*/ 1);
+    Frames(1);
+    b.enemy->Bound({0, 0, 1});
+    Seconds(1.0f);
+    EXPECT_EQ(b.enemy->CurRunAwayNum(), 1);
+    b.enemy->Bound({0, 0, 1});
+    EXPECT_FALSE(b.enemy->RunAwayInProcess());
+    EXPECT_EQ(b.enemy->BoundCount(), 2);
+}
+
+// The landing shake comes 0.2 s after the routine moves on, not when the jump tween ends.
+TEST_F(BossTest, LandingShakesTheCameraAFifthOfASecondLater) {
+    auto b = MakeBoss(5, 1, 1);
+    shaker->recoverySpeed = 0.0f;
+    int completes = 0;
+    auto c = b.enemy->OnRunAwayComplete.Subscribe([&] { ++completes; });
+    Frames(1);
+    b.enemy->Bound({0, 0, 1});
+    while (completes == 0) Frames(1);
+    EXPECT_FLOAT_EQ(shaker->Trauma(), 0.0f);
+    Seconds(0.14f);
+    EXPECT_FLOAT_EQ(shaker->Trauma(), 0.0f);
+    Seconds(0.1f);
+    EXPECT_FLOAT_EQ(shaker->Trauma(), 1.0f);
+}
+
+TEST_F(BossTest, IdleBossTurnsTowardThePlayer) {
+    auto b = MakeBoss();
+    player->GetTransform().SetPosition({10, 3, 0});
+    Seconds(3.0f);
+    const glm::vec3 f = b.root->GetTransform().Forward();
+    EXPECT_GT(f.x, 0.95f);
+    EXPECT_NEAR(f.y, 0.0f, 1e-4f) << "turns in the horizontal plane only";
+}
+
+TEST(ShakerShaker, TraumaIsClampedAndWearsOff) {
+    engine::App app;
+    auto* s = app.CreateObject("Rig")->AddComponent<ShakerShaker>();
+    s->InduceStress(4.0f);
+    EXPECT_FLOAT_EQ(s->Trauma(), 1.0f);
+    for (int i = 0; i < 25; ++i) app.Frame(0.02f);
+    EXPECT_NEAR(s->Trauma(), 0.5f, 1e-3f);
+    EXPECT_NE(s->GetTransform().LocalRotation(), glm::quat(1, 0, 0, 0));
+    for (int i = 0; i < 30; ++i) app.Frame(0.02f);
+    EXPECT_FLOAT_EQ(s->Trauma(), 0.0f);
+    EXPECT_NEAR(glm::angle(s->GetTransform().LocalRotation()), 0.0f, 1e-4f) << "back to its rest";
+}
