@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Writes the campaign's level scenes, the level catalogue and the build list from one compact
+description (tools/levelgen_campaign.json), so every level is put together the same way and all of
+them follow when a template or a layout rule changes. The generated files are committed; run this
+again after editing the description:
+
+    python3 tools/levelgen.py            # writes content/scenes/LevelNN.json, levels.json, build.json
+    python3 tools/levelgen.py --check    # fails if the committed files differ from what it would write
+
+A level is a straight-ish walk along +Z with stops. Each stop ("stage") lists its enemies, walls,
+platforms and loose crates in the stop's own frame: x to the right of the path, z ahead of where
+the player stands, y up. Enemies standing on a platform get its top as their height.
+"""
+import argparse
+import copy
+import json
+import math
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "content")
+DESC = os.path.join(ROOT, "tools", "levelgen_campaign.json")
+
+
+class DescError(Exception):
+    pass
+
+
+def fail(where, msg):
+    raise DescError(f"{os.path.relpath(DESC, ROOT)}: {where}: {msg}")
+
+
+def vec(v):
+    return [round(float(x), 3) for x in v]
+
+
+def box(name, pos, size, color, layer=None, tag=None, dynamic=False, mass=1.0, rot=None):
+    o = {
+        "name": name,
+        "position": vec(pos),
+        "scale": vec(size),
+        "components": [
+            {"type": "MeshFilter", "Mesh": "builtin:mesh/box"},
+            {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]},
+            {"type": "BoxCollider", "Size": [1, 1, 1]},
+        ],
+    }
+    if rot:
+        o["rotation"] = vec(rot)
+    if layer:
+        o["layer"] = layer
+    if tag:
+        o["tag"] = tag
+    if dynamic:
+        o["components"].append({"type": "Rigidbody", "Mass": mass})
+    return o
+
+
+class Level:
+    def __init__(self, desc, index, templates, defaults):
+        self.d = desc
+        self.i = index
+        self.t = templates
+        self.defaults = defaults
+        self.where = f"levels[{index}] ({desc.get('scene', '?')})"
+        self.theme = desc.get("theme", defaults.get("theme", {}))
+
+    def color(self, key, fallback):
+        return self.theme.get(key, fallback)
+
+    def enemy(self, e, where, stage_platforms):
+        if isinstance(e, list):
+            e = {"at": e}
+        if "at" not in e or len(e["at"]) not in (2, 3):
+            fail(where, "an enemy needs \"at\": [x, z] or [x, z, y]")
+        x, z = e["at"][0], e["at"][1]
+        y = e["at"][2] if len(e["at"]) == 3 else 0.0
+        if e.get("on") is not None:
+            p = stage_platforms.get(e["on"])
+            if p is None:
+                fail(where, f"\"on\": no platform named {e['on']!r} in this stage")
+            y = p["top"]
+        tpl = self.t["boss"] if e.get("boss") else self.t["enemy"]
+        fields = dict(self.defaults.get("enemy", {}))
+        fields.update(e.get("fields", {}))
+        o = {"template": tpl, "name": e.get("name", "Boss" if e.get("boss") else "Enemy"), "position": vec([x, y, z]),
+             "rotation": [0, 180 + float(e.get("turn", 0)), 0]}
+        comp = "EnemyBoss" if e.get("boss") else "Enemy"
+        if fields:
+            o["overrides"] = {"": {comp: fields}}
+        return o
+
+    def stage(self, s, k, stop):
+        where = f"{self.where}.stages[{k}]"
+        kind = s.get("type", "normal")
+        types = {"normal": "Stage", "tutorial": "TutorialStep2Stage", "gun": "StageGun", "boss": "StageBoss"}
+        if kind not in types:
+            fail(where, f"unknown type {kind!r} (normal, tutorial, gun, boss)")
+        name = f"Stage{k + 1}"
+        comp = {"type": types[kind]}
+        children = [{"name": f"{name}Trigger", "components": [{"type": "StageTrigger"}]}]
+        platforms = {}
+        for j, p in enumerate(s.get("platforms", [])):
+            if len(p.get("box", [])) != 5:
+                fail(f"{where}.platforms[{j}]", "\"box\" is [x, z, width, height, depth]")
+            x, z, w, h, dd = p["box"]
+            pname = p.get("name", f"Platform{j + 1}")
+            platforms[pname] = {"top": h}
+            children.append(box(pname, [x, h / 2, z], [w, h, dd], self.color("platform", "8a7f72"), layer="Obstacle"))
+        for j, wdesc in enumerate(s.get("walls", [])):
+            if len(wdesc) not in (5, 6):
+                fail(f"{where}.walls[{j}]", "a wall is [x, z, width, height, depth] with an optional yaw")
+            x, z, w, h, dd = wdesc[:5]
+            yaw = wdesc[5] if len(wdesc) == 6 else 0
+            children.append(box(f"Wall{j + 1}", [x, h / 2, z], [w, h, dd], self.color("wall", "b8a48c"), layer="Obstacle",
+                                rot=[0, yaw, 0]))
+        for j, c in enumerate(s.get("crates", [])):
+            if len(c) not in (3, 4):
+                fail(f"{where}.crates[{j}]", "a crate is [x, z, size] with an optional height to stand at")
+            x, z, size = c[:3]
+            y0 = c[3] if len(c) == 4 else 0.0
+            children.append(box(f"Crate{j + 1}", [x, y0 + size / 2, z], [size, size, size], self.color("crate", "c98a3d"),
+                                layer="Props", tag="DynamicObstacle", dynamic=True, mass=float(s.get("crateMass", 2.0))))
+        enemies = s.get("enemies", [])
+        if kind == "gun":
+            if enemies:
+                fail(where, "a gun stage has no enemies")
+            item = s.get("item", self.t.get("gunItem"))
+            comp["item"] = item
+            comp["powerUp"] = "#" + f"{self.d['scene']}-{name}-powerup"
+            children.append({
+                "name": "GunPickup", "id": f"{self.d['scene']}-{name}-powerup", "position": [0, 1.3, 4],
+                "components": [{"type": "PowerUp", "rotationSpeed": 90, "amplitude": 0.2, "frequency": 3}],
+                "children": [{"template": s.get("model", self.t.get("gunModel")), "name": "Model", "scale": [2.2, 2.2, 2.2]}]
+                if s.get("model", self.t.get("gunModel")) else [],
+            })
+        elif not enemies:
+            fail(where, "a stage needs enemies (only a gun stage has none)")
+        boss_seen = False
+        for j, e in enumerate(enemies):
+            if isinstance(e, dict) and e.get("boss"):
+                if kind != "boss":
+                    fail(f"{where}.enemies[{j}]", "a boss stands in a boss stage")
+                boss_seen = True
+            children.append(self.enemy(e, f"{where}.enemies[{j}]", platforms))
+        if kind == "boss":
+            if not boss_seen:
+                fail(where, "a boss stage needs one enemy with \"boss\": true")
+            # The boss runs to each landing point in turn; the player follows and stops at a
+            # trigger of the same stage a little before it.
+            run = s.get("runAway", [])
+            boss = next(c for c in children if c.get("name") == "Boss")
+            points = []
+            for j, p in enumerate(run):
+                pid = f"{self.d['scene']}-{name}-land{j + 1}"
+                points.append("#" + pid)
+                children.append({"name": f"Landing{j + 1}", "id": pid, "position": vec([p[0], 0, p[1]])})
+                children.append({"name": f"{name}Trigger{j + 2}", "position": vec([0, 0, p[1] - s.get("standOff", 10)]),
+                                 "components": [{"type": "StageTrigger"}]})
+            cfg = {"Points": points}
+            cfg.update(s.get("runAwayFields", {}))
+            boss.setdefault("overrides", {}).setdefault("", {}).setdefault("EnemyBoss", {})["ConfigRunAway"] = cfg
+        return {"name": name, "position": vec(stop), "components": [comp], "children": children}
+
+    def build(self):
+        d = self.d
+        stages = d.get("stages", [])
+        if not 2 <= len(stages) <= 4:
+            fail(self.where, f"a level has 2 to 4 stages, not {len(stages)}")
+        objects = []
+        objects.append({"name": "Sun", "rotation": [50, -35, 0],
+                        "components": [{"type": "Light", "Type": 1, "Color": self.theme.get("sun", [1.0, 0.96, 0.9, 1.0]),
+                                        "Intensity": 1.1, "Shadows": True, "ShadowStrength": 0.6}]})
+        # Stops along the path.
+        z = 0.0
+        x = 0.0
+        stops = []
+        path = [[0.0, 0.0, -6.0], [0.0, 0.0, 0.0]]
+        for k, s in enumerate(stages):
+            z += float(s.get("gap", 16 if k == 0 else 22))
+            x += float(s.get("shift", 0))
+            stops.append([x, 0.0, z])
+            path.append([x, 0.0, z])
+        last = stages[-1]
+        tail = z + float(max([p[1] for p in last.get("runAway", [])], default=0)) + 12.0
+        path.append([x, 0.0, tail])
+        length = tail + 20.0
+        objects.append(box("Ground", [0, -0.5, length / 2 - 10], [60, 1, length + 20], self.color("ground", "7bbf6a"),
+                           layer="Ground"))
+        # A low border along both sides gives the eye a road to follow.
+        for side in (-1, 1):
+            objects.append(box("Border" + ("L" if side < 0 else "R"), [side * 9, 0.25, length / 2 - 10], [1, 0.5, length + 20],
+                               self.color("border", "6aa85b"), layer="Ground"))
+        objects.append({"name": "Path", "components": [{"type": "WalkableSpline", "Points": [vec(p) for p in path], "Linear": True}]})
+        objects.append(copy.deepcopy(self.player()))
+        objects.append(copy.deepcopy(self.camera()))
+        objects.append({"name": "LevelController", "components": [{"type": "LevelController", "TapePrefab": self.t["tape"]}]})
+        for extra in self.t.get("levelExtras", []):
+            objects.append({"template": extra})
+        for k, s in enumerate(stages):
+            objects.append(self.stage(s, k, stops[k]))
+        return {"objects": objects}
+
+    def player(self):
+        if self.t.get("player"):
+            return {"template": self.t["player"], "name": "Player", "position": [0, 0, -6]}
+        p = self.defaults.get("player", {})
+        return {"name": "Player", "position": [0, 0, -6], "layer": "Player",
+                "components": [dict({"type": "Player"}, **p)],
+                "children": [box("Body", [0, 0.9, 0], [0.6, 1.8, 0.4], "3d7bd9")]}
+
+    def camera(self):
+        if self.t.get("camera"):
+            return {"template": self.t["camera"], "name": "CameraRig"}
+        return {"name": "CameraRig", "components": [{"type": "CameraRig"}],
+                "children": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]}
+
+
+def generate(desc):
+    templates = desc.get("templates", {})
+    for key in ("enemy", "tape"):
+        if not templates.get(key):
+            fail("templates", f"\"{key}\" is missing")
+    defaults = desc.get("defaults", {})
+    levels = desc.get("levels", [])
+    if not levels:
+        fail("levels", "no levels")
+    out = {}
+    names = set()
+    for i, ld in enumerate(levels):
+        scene = ld.get("scene")
+        if not scene or not scene.startswith("Level"):
+            fail(f"levels[{i}]", "\"scene\" must be named LevelNN")
+        if scene in names:
+            fail(f"levels[{i}]", f"scene {scene} appears twice")
+        names.add(scene)
+        if any(st.get("type") == "boss" for st in ld.get("stages", [])) and not ld.get("boss"):
+            fail(f"levels[{i}]", "a level with a boss stage is marked \"boss\": true")
+        out[f"scenes/{scene}.json"] = Level(ld, i, templates, defaults).build()
+    return out, levels
+
+
+def build_list(levels):
+    path = os.path.join(CONTENT, "build.json")
+    existing = []
+    if os.path.exists(path):
+        with open(path) as f:
+            existing = json.load(f).get("scenes", [])
+    fixed = ["scenes/Boot.json", "scenes/Blank.json"]
+    ours = [f"scenes/{l['scene']}.json" for l in levels]
+    # Other scenes (test scenes) keep their place after the campaign.
+    others = [s for s in existing if s not in fixed and not os.path.basename(s).startswith("Level")]
+    return {"scenes": fixed + ours + others}
+
+
+def catalogue(levels):
+    items = []
+    for order, l in enumerate(levels):
+        items.append({"scene": l["scene"], "world": int(l.get("world", 0)), "cycle": bool(l.get("cycle", False)),
+                      "bonus": bool(l.get("bonus", False)), "boss": bool(l.get("boss", False)),
+                      "tutorial": bool(l.get("tutorial", False)), "ix": order + 2, "order": order})
+    # The endless loop runs over the last entries of the play order: they must be the cycling ones.
+    flags = [it["cycle"] for it in items]
+    if not any(flags):
+        fail("levels", "at least one level must cycle")
+    first = flags.index(True)
+    if not all(flags[first:]):
+        fail("levels", "the cycling levels must be the last ones")
+    return {"Items": items}
+
+
+def dump(obj):
+    text = json.dumps(obj, indent=2, ensure_ascii=False)
+    # Vectors and short lists of numbers or strings stay on one line, so a scene reads like a layout.
+    return re.sub(r"\[\s*((?:-?[0-9.e]+|\"[^\"\n]*\")(?:,\s*(?:-?[0-9.e]+|\"[^\"\n]*\"))*)\s*\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--check", action="store_true", help="compare with the files in content/ instead of writing")
+    ap.add_argument("--desc", default=DESC)
+    args = ap.parse_args()
+    with open(args.desc) as f:
+        desc = json.load(f)
+    try:
+        files, levels = generate(desc)
+        files["build.json"] = build_list(levels)
+        files["levels.json"] = catalogue(levels)
+    except DescError as e:
+        print(f"levelgen: {e}", file=sys.stderr)
+        return 1
+    stale = []
+    for rel, obj in files.items():
+        path = os.path.join(CONTENT, rel)
+        text = dump(obj)
+        if args.check:
+            old = open(path).read() if os.path.exists(path) else None
+            if old != text:
+                stale.append(rel)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+    if args.check and stale:
+        print("levelgen: out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    if not args.check:
+        print(f"levelgen: wrote {len(files)} files")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
