@@ -16,6 +16,7 @@ const TypeBuilder<Animator> animatorReg_ = TypeBuilder<Animator>("Animator")
                                                 .Order(1000)
                                                 .Field("Controller", &Animator::Controller)
                                                 .Field("Speed", &Animator::Speed)
+                                                .Field("PositionScale", &Animator::PositionScale)
                                                 .Field("HeadBone", &Animator::HeadBone)
                                                 .Field("ChestBone", &Animator::ChestBone)
                                                 .Field("SpineBone", &Animator::SpineBone);
@@ -589,7 +590,7 @@ void Animator::SamplePlay(int layer, const Playback& p, float weight, glm::quat*
             rot[b] = EulerFast(e);
         }
         if (!tr.Position.empty()) {
-            glm::vec3 q = clip->SamplePosition(tr, t);
+            glm::vec3 q = clip->SamplePosition(tr, t) * PositionScale;
             if (mirror) q.x = -q.x;
             pos[b] = q;
         }

@@ -39,6 +39,7 @@ class Animator : public Component {
 public:
     std::shared_ptr<AnimatorController> Controller;
     float Speed = 1.0f;                  // overall playback rate
+    float PositionScale = 1.0f;          // animated positions are authored for a body of size 1
     std::string HeadBone = "Head";       // bones turned by look-at, found by name below the animator
     std::string ChestBone = "Chest";
     std::string SpineBone = "Spine";

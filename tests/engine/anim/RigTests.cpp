@@ -1,0 +1,135 @@
+// The humanoid rig: the bones it builds, what each limb carries, and the ragdoll switch that hands
+// the same bodies from the animator to physics and back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/core/App.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace {
+using namespace engine;
+using nlohmann::json;
+
+constexpr int kBones = static_cast<int>(HumanBone::Count);
+
+class Rig : public ::testing::Test {
+protected:
+    void SetUp() override { Assets::Clear(); }
+    void TearDown() override { Assets::Clear(); }
+
+    // A character: Root (animator, rig). `bentKnee` poses the right knee from the first frame on.
+    HumanoidRig* Character(float bentKnee = 0.0f) {
+        auto clip = AnimationClip::FromJson(
+            {{"Length", 1.0}, {"Loop", true},
+             {"Tracks", {{{"Bone", "ShinR"}, {"Rotation", {{0, bentKnee, 0, 0}, {1, bentKnee, 0, 0}}}}}}},
+            "pose");
+        Assets::Register("pose", clip);
+        auto controller = AnimatorController::FromJson(
+            {{"Layers", {{{"Name", "Base"}, {"States", {{{"Name", "Pose"}, {"Clip", "pose"}}}}}}}}, "rig-controller");
+        root = app.CreateObject("Root");
+        root->AddComponent<Animator>()->Controller = controller;
+        return root->AddComponent<HumanoidRig>();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) app.Frame(0.02f);
+    }
+
+    App app;
+    SceneObject* root = nullptr;
+};
+
+TEST_F(Rig, BuildsEveryBoneWithMeshColliderBodyAndJoint) {
+    HumanoidRig* rig = Character();
+    ASSERT_TRUE(rig->IsBuilt());
+    EXPECT_EQ(rig->Bodies().size(), static_cast<size_t>(kBones));
+    EXPECT_EQ(rig->UpperBodies().size() + rig->LowerBodies().size(), static_cast<size_t>(kBones));
+    float mass = 0.0f;
+    for (int i = 0; i < kBones; ++i) {
+        const auto b = static_cast<HumanBone>(i);
+        Transform* t = rig->Bone(b);
+        ASSERT_NE(t, nullptr) << HumanoidRig::BoneName(b);
+        EXPECT_EQ(t->GetSceneObject()->GetName(), HumanoidRig::BoneName(b));
+        EXPECT_NE(t->GetSceneObject()->GetComponent<Collider>(), nullptr) << HumanoidRig::BoneName(b);
+        ASSERT_NE(t->Find("Mesh"), nullptr) << HumanoidRig::BoneName(b);
+        EXPECT_EQ(t->Find("Mesh")->GetSceneObject()->GetComponent<MeshRenderer>()->SharedMaterial(), rig->BodyMaterial());
+        Joint* j = t->GetSceneObject()->GetComponent<Joint>();
+        if (b == HumanBone::Hips) {
+            EXPECT_EQ(j, nullptr);
+        } else {
+            ASSERT_NE(j, nullptr) << HumanoidRig::BoneName(b);
+            // Each limb hangs on the body of its parent bone.
+            EXPECT_EQ(j->ConnectedBody().Get(), t->Parent()->GetSceneObject()->GetComponent<Rigidbody>()) << HumanoidRig::BoneName(b);
+        }
+        mass += rig->Body(b)->Mass();
+    }
+    EXPECT_NEAR(mass, rig->Mass, rig->Mass * 0.05f);
+    EXPECT_TRUE(rig->BodyMaterial()->HasProperty("_GrayScale"));
+    EXPECT_TRUE(rig->BodyMaterial()->HasProperty("_Blend"));
+}
+
+TEST_F(Rig, KeepsTheBonesATemplateSpelledOut) {
+    // A template declares Spine with its body so a field can refer to it; the rig keeps both.
+    root = app.CreateObject("Root");
+    SceneObject* hips = app.CreateObject("Hips", &root->GetTransform());
+    SceneObject* spine = app.CreateObject("Spine", &hips->GetTransform());
+    Rigidbody* declared = spine->AddComponent<Rigidbody>();
+    HumanoidRig* rig = root->AddComponent<HumanoidRig>();
+    EXPECT_EQ(rig->Bone(HumanBone::Spine), &spine->GetTransform());
+    EXPECT_EQ(rig->Body(HumanBone::Spine), declared);
+    EXPECT_EQ(spine->GetComponents<Rigidbody>().size(), 1u);
+    EXPECT_EQ(rig->Bone(HumanBone::Chest)->Parent(), &spine->GetTransform());
+}
+
+TEST_F(Rig, RagdollSwitchTogglesEveryLimbAndTheAnimator) {
+    HumanoidRig* rig = Character();
+    Animator* animator = root->GetComponent<Animator>();
+    Steps(3);
+    for (Rigidbody* rb : rig->Bodies()) EXPECT_TRUE(rb->IsKinematic());
+    const float standing = rig->Bone(HumanBone::Hips)->Position().y;
+    Steps(20);
+    EXPECT_NEAR(rig->Bone(HumanBone::Hips)->Position().y, standing, 1e-4f) << "kinematic limbs must not fall";
+
+    rig->SetRagdollEnabled(true);
+    EXPECT_TRUE(rig->RagdollEnabled());
+    EXPECT_FALSE(animator->Enabled());
+    for (Rigidbody* rb : rig->Bodies()) EXPECT_FALSE(rb->IsKinematic()) << rb->GetName();
+    Steps(25);
+    EXPECT_LT(rig->Bone(HumanBone::Hips)->Position().y, standing - 0.5f) << "the ragdoll falls";
+
+    rig->SetRagdollEnabled(false);
+    EXPECT_TRUE(animator->Enabled());
+    for (Rigidbody* rb : rig->Bodies()) EXPECT_TRUE(rb->IsKinematic()) << rb->GetName();
+}
+
+TEST_F(Rig, JointLimitsCountFromTheRestPoseNotTheFirstAnimatedFrame) {
+    // The knee is bent 100 degrees from the very first frame. Its hinge allows 0 to 130 degrees
+    // from the rest pose; were the joint centred on the first frame, the shin could fold to 230.
+    HumanoidRig* rig = Character(100.0f);
+    Steps(2);
+    EXPECT_LT(Math::Angle(rig->Bone(HumanBone::ShinR)->LocalRotation(), Math::Euler(100, 0, 0)), 0.5f) << "the pose is back after the joint step";
+    // Pin the thigh, let the shin swing freely and fold it hard past its limit.
+    rig->SetRagdollEnabled(true);
+    for (Rigidbody* rb : rig->Bodies()) rb->SetIsKinematic(true);
+    Rigidbody* shin = rig->Body(HumanBone::ShinR);
+    Rigidbody* foot = rig->Body(HumanBone::FootR);
+    shin->SetIsKinematic(false);
+    foot->SetIsKinematic(false);
+    for (int i = 0; i < 60; ++i) {
+        shin->AddRelativeTorque({40, 0, 0}, ForceMode::Force);
+        Steps(1);
+    }
+    const glm::quat rel = glm::inverse(rig->Bone(HumanBone::ThighR)->Rotation()) * rig->Bone(HumanBone::ShinR)->Rotation();
+    const float bend = Math::Angle(glm::quat(1, 0, 0, 0), rel);
+    EXPECT_GT(bend, 115.0f) << "the torque folds the knee toward its limit";
+    EXPECT_LT(bend, 140.0f);
+}
+
+}  // namespace
