@@ -14,13 +14,17 @@
 #include "core/models/GlobalsModel.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenSubsystem.h"
 #include "engine/ui/RectTransform.h"
@@ -307,6 +311,26 @@ TEST_F(CoinsTest, CollectCoinsReleasesEveryPictureWithin50MillisecondsAndEndsWhe
     EXPECT_EQ(game->Money, 0);   // only a picture of coins paid before
     for (int i = 0; i < 120; ++i) app.Frame();
     EXPECT_EQ(pictures(), 0u);
+}
+
+TEST_F(CoinsTest, ShippedHudAndCoinTemplatesAreWired) {
+    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::LogCapture log;
+    engine::SceneObject* hud = engine::Instantiate("templates/boot/CoinsHud.json");
+    ASSERT_TRUE(hud);
+    auto* view = hud->GetComponentInChildren<CoinCounterView>();
+    ASSERT_TRUE(view && view->Text && view->coinPrefab);
+    WorldToUi* target = WorldToUi::GetWorldToUI("Coins");
+    ASSERT_TRUE(target && target->uiElement);
+    engine::SceneObject* coin = engine::Instantiate("templates/coins/Coin.json", nullptr, glm::vec3(0.0f, 2.0f, 0.0f));
+    ASSERT_TRUE(coin);
+    EXPECT_TRUE(coin->GetComponent<engine::Rigidbody>());
+    EXPECT_TRUE(coin->GetComponentInChildren<engine::Collider>());
+    auto* look = coin->GetComponentInChildren<engine::MeshRenderer>();
+    ASSERT_TRUE(look && !look->Materials.empty() && look->Materials[0]);
+    EXPECT_TRUE(engine::Instantiate(view->coinPrefab, &view->GetTransform())->GetComponent<UiCoin>());
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
+    engine::Assets::SetContentDir("content");
 }
 
 TEST_F(CoinsTest, CounterIsFoundById) {
