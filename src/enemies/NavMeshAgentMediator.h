@@ -8,6 +8,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+namespace engine {
+class NavMeshAgent;
+}
+
 class NavMeshAgentMediator : public engine::Component {
 public:
     // Written by the enemy every frame.
@@ -29,13 +33,14 @@ public:
     void InstantiateAgent(const glm::vec3& position);
     void UpdateAgentProperty();
     bool HasAgent() const;
+    engine::NavMeshAgent* Agent() const;
 
     void Update() override;
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }
 
 private:
-    engine::Ref<engine::Component> agent;  // the navigation agent on this object
+    engine::Ref<engine::NavMeshAgent> agent;  // the navigation agent on this object, made lazily
     bool isEnabled = false;
     float elapsedTime = 0.0f;
     glm::vec3 destination{0.0f};

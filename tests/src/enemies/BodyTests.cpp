@@ -2,6 +2,9 @@
 
 #include "EnemyFixture.h"
 #include "enemies/ShakerShaker.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshWorld.h"
 
 using namespace enemytest;
 
@@ -187,4 +190,57 @@ TEST(ShakerShaker, TraumaIsClampedAndWearsOff) {
     for (int i = 0; i < 30; ++i) app.Frame(0.02f);
     EXPECT_FLOAT_EQ(s->Trauma(), 0.0f);
     EXPECT_NEAR(glm::angle(s->GetTransform().LocalRotation()), 0.0f, 1e-4f) << "back to its rest";
+}
+
+namespace {
+// A flat walkable square of 40 m around the origin.
+void FlatGround() {
+    engine::NavMeshWorld::Get()->BuildFromTriangles({{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}}, {0, 2, 1, 0, 3, 2});
+}
+}  // namespace
+
+// A wish recorded before the agent exists takes effect on the frame the agent is made.
+TEST_F(EnemyTest, MediatorAppliesEarlyWishesWhenItsAgentAppears) {
+    FlatGround();
+    ASSERT_TRUE(engine::NavMesh::HasMesh());
+    auto* m = app.CreateObject("Walker")->AddComponent<NavMeshAgentMediator>();
+    m->GetTransform().SetPosition({1, 0.5f, 1});
+    m->SetEnabled(true);
+    m->Speed = 3.0f;
+    m->SetDestination({5, 0, 5});
+    EXPECT_FALSE(m->isOnNavMesh());
+    m->Move({1, 0, 0});  // no agent yet: nothing to move
+    EXPECT_EQ(m->GetTransform().Position(), glm::vec3(1, 0.5f, 1));
+
+    app.Frame(0.02f);
+    ASSERT_TRUE(m->HasAgent());
+    EXPECT_TRUE(m->Agent()->Enabled());
+    EXPECT_FLOAT_EQ(m->Agent()->Speed(), 3.0f);
+    EXPECT_TRUE(m->Agent()->HasDestination());
+    EXPECT_NEAR(m->GetTransform().Position().y, 0.0f, 0.15f) << "placed on the mesh";
+}
+
+TEST_F(EnemyTest, MediatorAwayFromTheMeshNeverMakesAnAgent) {
+    FlatGround();
+    auto* m = app.CreateObject("Floater")->AddComponent<NavMeshAgentMediator>();
+    m->GetTransform().SetPosition({0, 5, 0});
+    m->SetEnabled(true);
+    Frames(5);
+    EXPECT_FALSE(m->HasAgent());
+    EXPECT_FALSE(m->isOnNavMesh());
+}
+
+TEST_F(EnemyTest, KnockbackPushesTheEnemyAlongTheStrip) {
+    FlatGround();
+    auto b = Make({}, nullptr, [](Enemy& e) { e.MaxSpeed = e.BoundedSpeed = 0.0f; });  // only the push moves it
+    Frames(1);
+    b.enemy->Aggression();
+    Frames(2);
+    ASSERT_TRUE(b.mediator->isOnNavMesh());
+    const glm::vec3 before = b.root->GetTransform().Position();
+    b.enemy->Bound({0, 0, 1});
+    Seconds(0.2f);
+    const glm::vec3 after = b.root->GetTransform().Position();
+    EXPECT_GT(after.z - before.z, 0.2f);
+    EXPECT_NEAR(after.x, before.x, 0.05f);
 }
