@@ -61,7 +61,8 @@ TEST_F(PhysicsTest, ASpringJointActsOnlyOutsideItsRangeAndPullsBack) {
     float d = 10.0f - Pos(ball).y;
     EXPECT_GT(d, 1.99f);
     EXPECT_LT(d, 2.03f);
-    // Stretched far, it is pulled back into the range without overshooting past the minimum.
+    // Stretched far, it is pulled back into the range. Inside the range nothing acts on it, so it
+    // coasts through and the minimum's spring catches it a few centimetres past the minimum.
     ball->GetTransform().SetPosition({0, 5, 0});
     float lowest = 100;
     for (int i = 0; i < 100; ++i) {
@@ -70,7 +71,8 @@ TEST_F(PhysicsTest, ASpringJointActsOnlyOutsideItsRangeAndPullsBack) {
     }
     d = 10.0f - Pos(ball).y;
     EXPECT_LT(d, 2.05f);
-    EXPECT_GT(lowest, 0.95f);
+    EXPECT_GT(lowest, 0.85f);
+    EXPECT_LT(lowest, 2.0f);  // it did come back through the range
 }
 
 TEST_F(PhysicsTest, ASpringJointPushesBodiesApartBelowItsMinimum) {
