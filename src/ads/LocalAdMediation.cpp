@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ads/LocalAdScreen.h"
 #include "ads/MainThreadQueue.h"
 #include "engine/core/Log.h"
 
@@ -108,6 +109,8 @@ void LocalAdMediation::Play(Kind kind, const std::string& placement, float secon
         skip_ = false;
     }
     engine::Log::Debug("[Local Ads] {0} {1}: playing for {2} s{3}", what, placement, seconds, kind == Kind::Rewarded ? " (skippable)" : "");
+    if (GetSettings().showScreen)
+        if (auto self = weak_from_this().lock()) LocalAdScreen::Open(self, kind == Kind::Rewarded, seconds);
     worker_ = std::thread([this, kind, placement, seconds] {
         std::unique_lock<std::mutex> lock(mutex_);
         auto length = std::chrono::duration<float>(seconds < 0.0f ? 0.0f : seconds);

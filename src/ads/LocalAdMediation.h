@@ -1,6 +1,7 @@
 // The stand-in for the mediation layer until the real one is installed: it "plays" a short
-// rewarded video or interstitial on a thread of its own, as the ad network would, and reports
-// back through the main-thread queue. The player may skip a rewarded video (no reward, only the
+// rewarded video or interstitial on a thread of its own, as the ad network would, shows it as a
+// full-screen overlay with a countdown and a skip or close button, and reports back through the
+// main-thread queue. The player may skip a rewarded video (no reward, only the
 // close). It can be told that nothing is ready, or that a show fails after availability was
 // reported, to exercise the game's failure paths.
 #pragma once
@@ -23,6 +24,7 @@ public:
         bool rewardedReady = true;
         bool interstitialReady = true;
         bool interstitialShowFails = false;  // reported ready, then fails to start
+        bool showScreen = true;              // the full-screen overlay, where there is a UI
     };
 
     LocalAdMediation() = default;
