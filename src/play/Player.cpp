@@ -27,7 +27,8 @@ static engine::TypeBuilder<Player> reg_ = engine::TypeBuilder<Player>("Player")
                                               .Field("MoveDamping", &Player::MoveDamping)
                                               .Field("footstepsAudioSource", &Player::footstepsAudioSource)
                                               .Field("deathGunPos", &Player::deathGunPos)
-                                              .Field("deathGunRot", &Player::deathGunRot);
+                                              .Field("deathGunRot", &Player::deathGunRot)
+                                              .Field("TapeGun", &Player::tapeGun);
 
 namespace {
 constexpr float kDeathPoseSeconds = 0.4f;

@@ -41,6 +41,8 @@ public:
     engine::Event<> OnDeadEvent;
 
     // The gun in his hands (implements ITapeGun when it can turn its wheel); none without a gun.
+    // Authored on the player's template, replaced by the gun picker.
+    engine::Ref<engine::Component> tapeGun;
     engine::Ref<engine::Component> TapeGun() const { return tapeGun; }
     void SetTapeGun(engine::Component* gun) { tapeGun = gun; }
 
@@ -94,5 +96,4 @@ private:
     engine::Ref<WalkableSpline> path;
     engine::Ref<engine::Animator> animator;
     engine::Ref<ShakerShaker> shaker;
-    engine::Ref<engine::Component> tapeGun;
 };

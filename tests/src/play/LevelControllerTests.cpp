@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "LevelFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "play/LevelController.h"
 #include "tape/ITapeGun.h"
@@ -242,6 +243,45 @@ TEST_F(LevelControllerOfferTest, NoInputWhileTheRescueOfferIsProcessing) {
     offer->processing = false;
     Frames(1);
     EXPECT_EQ(thrown.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TapeTestLevel, LoadsWithItsPathStagesPlayerCameraAndTape) {
+    LevelFixture level;
+    level.Frames(1);  // the game controller's start, before the level's own checks are watched
+    engine::LogCapture log;
+    ASSERT_NE(level.app.LoadSceneFileImmediate("scenes/TapeTest.json"), nullptr);
+    auto* lc = level.app.FindObjectOfType<LevelController>();
+    ASSERT_NE(lc, nullptr);
+    EXPECT_EQ(lc->StageCount(), 2u);
+    auto* path = level.app.FindObjectOfType<WalkableSpline>();
+    ASSERT_NE(path, nullptr);
+    const auto& triggers = path->Spline().TriggerGroups().at(0).Triggers;
+    ASSERT_EQ(triggers.size(), 2u);
+    EXPECT_LT(triggers[0].Percent, triggers[1].Percent);
+    Player* player = level.app.FindObjectOfType<Player>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->TapeGun());
+    level.Frames(1);
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+    // A strip from the level's template sticks to the first stage's back wall.
+    level.model->BeginGame();
+    level.Frames(1);
+    level.input->Press({270, 520, 0});
+    level.Frames(1);
+    level.input->Drag({270, 660, 0});
+    level.Frames(1);
+    level.input->Release();
+    level.Frames(1);
+    level.input->Idle();
+    ASSERT_EQ(lc->TapesOnCurrentStage().size(), 1u);
+    engine::Ref<Tape> tape = lc->TapesOnCurrentStage()[0];
+    for (int i = 0; i < 60 && tape && tape->Cloth()->AllAttachedBodies.empty(); ++i) level.Frames(1);
+    ASSERT_TRUE(tape);
+    EXPECT_FALSE(tape->Cloth()->AllAttachedBodies.empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/models/GlobalsModel.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSubsystem.h"
 #include "play/IInputProvider.h"
@@ -66,6 +67,7 @@ class LevelFixture {
 public:
     LevelFixture() {
         engine::TweenSubsystem::Ensure();
+        engine::PhysicsWorld::Get();  // also reads the content's layer names
         Kernel::Singleton<Kernel::HyperCore>::Init();
         Kernel::Singleton<Kernel::HyperLoader>::Init();
         Spawn<Kernel::HyperLoader>(app, "HyperLoader", [](Kernel::HyperLoader& l) { l.LevelsFile.clear(); });
