@@ -51,18 +51,18 @@ std::shared_ptr<AudioClip> DecodeOgg(const uint8_t* data, size_t size, const std
 }
 
 std::shared_ptr<AudioClip> DecodeWav(const uint8_t* data, size_t size, const std::string& name, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &format, &buf, &len)) {
         error = name + ": not a readable WAV file (" + SDL_GetError() + ")";
         return nullptr;
     }
-    int channels = std::min<int>(spec.channels, 2);
+    int channels = std::min<int>(format.channels, 2);
     // Convert whatever the file holds to signed 16-bit at its own rate, keeping up to two channels.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, Uint8(channels), format.freq) < 0) {
         SDL_FreeWAV(buf);
         error = name + ": unsupported WAV sample format";
         return nullptr;
@@ -79,7 +79,7 @@ std::shared_ptr<AudioClip> DecodeWav(const uint8_t* data, size_t size, const std
     size_t bytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(len);
     std::vector<int16_t> samples(bytes / 2);
     std::memcpy(samples.data(), work.data(), samples.size() * 2);
-    return std::make_shared<AudioClip>(std::move(samples), spec.freq, channels);
+    return std::make_shared<AudioClip>(std::move(samples), format.freq, channels);
 }
 
 void Put32(std::vector<uint8_t>& v, uint32_t x) {

@@ -1,12 +1,12 @@
-#include "engine/render/AssetSpec.h"
+#include "engine/render/AssetDesc.h"
 
 #include <cctype>
 #include <cstdlib>
 
 namespace engine {
 
-AssetSpec AssetSpec::Parse(const std::string& text) {
-    AssetSpec s;
+AssetDesc AssetDesc::Parse(const std::string& text) {
+    AssetDesc s;
     size_t q = text.find('?');
     s.kind = text.substr(0, q);
     if (q == std::string::npos) return s;
@@ -23,7 +23,7 @@ AssetSpec AssetSpec::Parse(const std::string& text) {
     return s;
 }
 
-int AssetSpec::Int(const std::string& key, int fallback) const {
+int AssetDesc::Int(const std::string& key, int fallback) const {
     auto it = params.find(key);
     if (it == params.end() || it->second.empty()) return fallback;
     char* end = nullptr;
@@ -31,7 +31,7 @@ int AssetSpec::Int(const std::string& key, int fallback) const {
     return *end ? fallback : static_cast<int>(v);
 }
 
-float AssetSpec::Float(const std::string& key, float fallback) const {
+float AssetDesc::Float(const std::string& key, float fallback) const {
     auto it = params.find(key);
     if (it == params.end() || it->second.empty()) return fallback;
     char* end = nullptr;
@@ -39,12 +39,12 @@ float AssetSpec::Float(const std::string& key, float fallback) const {
     return *end ? fallback : v;
 }
 
-std::string AssetSpec::Text(const std::string& key, const std::string& fallback) const {
+std::string AssetDesc::Text(const std::string& key, const std::string& fallback) const {
     auto it = params.find(key);
     return it == params.end() ? fallback : it->second;
 }
 
-bool AssetSpec::ParseColor(const std::string& text, glm::vec4& out) {
+bool AssetDesc::ParseColor(const std::string& text, glm::vec4& out) {
     std::string h = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     if (h.size() != 6 && h.size() != 8) return false;
     for (char c : h)
@@ -54,7 +54,7 @@ bool AssetSpec::ParseColor(const std::string& text, glm::vec4& out) {
     return true;
 }
 
-glm::vec4 AssetSpec::Color(const std::string& key, const glm::vec4& fallback) const {
+glm::vec4 AssetDesc::Color(const std::string& key, const glm::vec4& fallback) const {
     auto it = params.find(key);
     glm::vec4 c;
     if (it == params.end() || !ParseColor(it->second, c)) return fallback;

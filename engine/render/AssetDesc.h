@@ -8,11 +8,11 @@
 
 namespace engine {
 
-struct AssetSpec {
+struct AssetDesc {
     std::string kind;
     std::map<std::string, std::string> params;
 
-    static AssetSpec Parse(const std::string& text);
+    static AssetDesc Parse(const std::string& text);
     int Int(const std::string& key, int fallback) const;
     float Float(const std::string& key, float fallback) const;
     std::string Text(const std::string& key, const std::string& fallback) const;

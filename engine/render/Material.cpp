@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/render/AssetSpec.h"
+#include "engine/render/AssetDesc.h"
 
 namespace engine {
 
@@ -181,7 +181,7 @@ bool Material::OnLoaded(std::string& error) {
             SetFloat(name, j.get<bool>() ? 1.0f : 0.0f);
         } else if (ReadVec(j, v)) {
             SetVector(name, v);
-        } else if (j.is_string() && AssetSpec::ParseColor(j.get<std::string>(), v)) {
+        } else if (j.is_string() && AssetDesc::ParseColor(j.get<std::string>(), v)) {
             SetVector(name, v);
         } else if (j.is_string() || j.is_object()) {
             std::string path = j.is_string() ? j.get<std::string>() : j.value("texture", std::string());

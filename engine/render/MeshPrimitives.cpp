@@ -6,7 +6,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/render/AssetSpec.h"
+#include "engine/render/AssetDesc.h"
 
 namespace engine {
 namespace {
@@ -178,8 +178,8 @@ std::shared_ptr<Mesh> MeshPrimitives::Torus(int segments, int tubeSegments) {
     return b.Finish("torus");
 }
 
-std::shared_ptr<Mesh> MeshPrimitives::FromSpec(const std::string& spec, std::string& error) {
-    AssetSpec s = AssetSpec::Parse(spec);
+std::shared_ptr<Mesh> MeshPrimitives::FromDesc(const std::string& desc, std::string& error) {
+    AssetDesc s = AssetDesc::Parse(desc);
     int seg = s.Int("segments", 24);
     std::shared_ptr<Mesh> m;
     if (s.kind == "box" || s.kind == "cube") m = Box();
@@ -191,7 +191,7 @@ std::shared_ptr<Mesh> MeshPrimitives::FromSpec(const std::string& spec, std::str
     else if (s.kind == "quad") m = Quad();
     else if (s.kind == "torus") m = Torus(s.Int("segments", 32), s.Int("tube", 12));
     else {
-        error = "builtin:mesh/" + spec + ": unknown mesh kind \"" + s.kind +
+        error = "builtin:mesh/" + desc + ": unknown mesh kind \"" + s.kind +
                 "\" (box, sphere, capsule, cylinder, cone, plane, quad, torus)";
         return nullptr;
     }

@@ -21,7 +21,7 @@ public:
     static std::shared_ptr<Mesh> Quad();
     static std::shared_ptr<Mesh> Torus(int segments = 32, int tubeSegments = 12);
     // "box", "sphere?segments=12", ... (the part after "builtin:mesh/"). Null for unknown kinds.
-    static std::shared_ptr<Mesh> FromSpec(const std::string& spec, std::string& error);
+    static std::shared_ptr<Mesh> FromDesc(const std::string& desc, std::string& error);
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Reflection.h"
-#include "engine/render/AssetSpec.h"
+#include "engine/render/AssetDesc.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshPrimitives.h"
@@ -15,7 +15,7 @@ namespace {
 
 std::shared_ptr<Asset> LoadBuiltinMaterial(const std::string& path, std::string& error) {
     // "builtin:material/standard?color=ff8040&tex=..." : a shader by (case-insensitive) name.
-    AssetSpec s = AssetSpec::Parse(path.substr(std::string("builtin:material/").size()));
+    AssetDesc s = AssetDesc::Parse(path.substr(std::string("builtin:material/").size()));
     std::string shader;
     for (const std::string& n : Shader::Names()) {
         std::string a = n, b = s.kind;
@@ -39,10 +39,10 @@ struct Registration {
         // assets must still find the table when they are released at exit.
         { Texture warmUp; }
         Assets::RegisterLoader("builtin:mesh/", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-            return MeshPrimitives::FromSpec(path.substr(std::string("builtin:mesh/").size()), error);
+            return MeshPrimitives::FromDesc(path.substr(std::string("builtin:mesh/").size()), error);
         });
         Assets::RegisterLoader("builtin:texture/", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-            return Texture::FromSpec(path.substr(std::string("builtin:texture/").size()), error);
+            return Texture::FromDesc(path.substr(std::string("builtin:texture/").size()), error);
         });
         Assets::RegisterLoader("builtin:material/", LoadBuiltinMaterial);
         auto image = [](const std::string& fullPath, std::string&) -> std::shared_ptr<Asset> { return Texture::LoadFile(fullPath); };

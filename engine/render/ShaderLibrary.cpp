@@ -60,8 +60,8 @@ vec3 Lighting(vec3 albedo, vec3 N, vec3 P, vec4 sc, float gloss) {
     float sh = Shadow(sc, ndl);
     vec3 V = normalize(u_CameraPos - P);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, gloss)) * gloss * ndl;
-    return albedo * (u_Ambient + u_LightColor * ndl * sh) + u_LightColor * spec * sh;
+    float specular = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, gloss)) * gloss * ndl;
+    return albedo * (u_Ambient + u_LightColor * ndl * sh) + u_LightColor * specular * sh;
 }
 vec3 ApplyFog(vec3 c, vec3 P) {
     if (u_FogParams.z < 0.5 || u_FogKeyword < 0.5) return c;

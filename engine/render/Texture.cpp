@@ -7,7 +7,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetSpec.h"
+#include "engine/render/AssetDesc.h"
 #include "engine/render/GpuBackend.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -85,7 +85,7 @@ std::shared_ptr<Texture> Texture::Magenta() {
 std::shared_ptr<Texture> Texture::ParticleDot() {
     static auto t = [] {
         std::string e;
-        auto x = FromSpec("particle", e);
+        auto x = FromDesc("particle", e);
         x->SetName("particle");
         return x;
     }();
@@ -114,8 +114,8 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
     return t;
 }
 
-std::shared_ptr<Texture> Texture::FromSpec(const std::string& text, std::string& error) {
-    AssetSpec s = AssetSpec::Parse(text);
+std::shared_ptr<Texture> Texture::FromDesc(const std::string& text, std::string& error) {
+    AssetDesc s = AssetDesc::Parse(text);
     const glm::vec4 c1 = s.Color("c1", glm::vec4(1)), c2 = s.Color("c2", glm::vec4(0, 0, 0, 1));
     const int size = std::clamp(s.Int("size", s.kind == "particle" ? 64 : 128), 1, 4096);
     const int n = std::max(s.Int("n", 8), 1);

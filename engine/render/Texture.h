@@ -58,7 +58,7 @@ public:
     // Patterns: "stripes", "dots", "checks", "gradient", "solid", "noise", "particle", "white",
     // with parameters c1, c2 (hex colours), n (count), size (pixels), angle (degrees, stripes),
     // r (dot radius as a fraction of the cell), dir ("u" or "v", gradient). Null for unknown kinds.
-    static std::shared_ptr<Texture> FromSpec(const std::string& spec, std::string& error);
+    static std::shared_ptr<Texture> FromDesc(const std::string& desc, std::string& error);
 
     GpuTexture& Gpu() const { return gpu_; }
 

@@ -110,7 +110,7 @@ TEST(Material, BuiltinMaterialsAndTexturesByName) {
     EXPECT_EQ(m->ShaderName(), "Unlit");
     EXPECT_EQ(m->Color(), glm::vec4(0, 1, 0, 1));
     const struct {
-        const char* spec;
+        const char* desc;
         glm::vec2 uv;
         glm::vec4 expect;
     } cases[] = {
@@ -123,10 +123,10 @@ TEST(Material, BuiltinMaterialsAndTexturesByName) {
         {"builtin:texture/gradient?c1=000000&c2=ffffff&dir=v", {0.5f, 0.0f}, {0, 0, 0, 1}},
     };
     for (auto& c : cases) {
-        auto t = Assets::Load<Texture>(c.spec);
-        ASSERT_TRUE(t) << c.spec;
+        auto t = Assets::Load<Texture>(c.desc);
+        ASSERT_TRUE(t) << c.desc;
         glm::vec4 px = t->GetPixel(int(c.uv.x * t->Width()), int(c.uv.y * t->Height()));
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(px[i], c.expect[i], 0.05f) << c.spec << " at " << c.uv.x << "," << c.uv.y;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(px[i], c.expect[i], 0.05f) << c.desc << " at " << c.uv.x << "," << c.uv.y;
     }
     LogCapture log;
     EXPECT_FALSE(Assets::Load<Texture>("builtin:texture/marble"));
