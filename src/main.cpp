@@ -32,6 +32,7 @@
 #include "play/InputHistory.h"
 #include "play/InputManager.h"
 #include "play/InputRecorder.h"
+#include "play/LevelController.h"
 #include "play/LevelReport.h"
 #include "play/PlayBackInputProvider.h"
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     InputManager::Init();
     if (playback) InputManager::Provider = playback;
     InputRecorder::RecordingAllowed = !opt.recordFile.empty();
+    if (opt.debug) LevelController::DebugKeys = true;  // debug builds have them anyway
     Controllers::GameController::LaunchBuildIndex = opt.scene;
 
     if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + opt.contentDir, 1);
