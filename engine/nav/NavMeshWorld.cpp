@@ -250,6 +250,19 @@ bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, co
     // Room above the highest floor for the agents to stand in.
     bmax[1] += s.agentHeight;
 
+    QuietContext ctx;
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, fv.data(), nverts, triangles.data(), ntris, areas.data());
+    // Nothing far below the lowest walkable surface can matter to an agent, so the grid starts a
+    // little under it: the undersides of the level's slabs are then never rasterised, which was
+    // a third of the build.
+    float lowest = bmax[1];
+    for (int i = 0; i < ntris; ++i) {
+        if (!areas[i]) continue;
+        for (int k = 0; k < 3; ++k) lowest = std::min(lowest, fv[triangles[i * 3 + k] * 3 + 1]);
+    }
+    bmin[1] = std::max(bmin[1], lowest - s.agentMaxClimb - 2.0f * std::max(0.01f, s.cellHeight));
+
     rcConfig cfg{};
     cfg.cs = std::max(0.01f, s.cellSize);
     cfg.ch = std::max(0.01f, s.cellHeight);
@@ -273,14 +286,11 @@ bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, co
         return false;
     }
 
-    QuietContext ctx;
     HeightfieldPtr solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         Log::Error("navigation: cannot make the voxel grid of {0} × {1} cells", cfg.width, cfg.height);
         return false;
     }
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, fv.data(), nverts, triangles.data(), ntris, areas.data());
     for (auto& a : areas) a = a ? static_cast<unsigned char>(NavMesh::GroundArea) : RC_NULL_AREA;
     if (!rcRasterizeTriangles(&ctx, fv.data(), nverts, triangles.data(), areas.data(), ntris, *solid, cfg.walkableClimb)) {
         Log::Error("navigation: cannot rasterise the ground");
@@ -296,8 +306,10 @@ bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, co
         return false;
     }
     solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // Monotone partitioning: the watershed took half of the build on a level-sized grid, and layer
+    // regions keep obstacles as holes that make the polygon step slow. Its long thin polygons do
+    // not bend paths: the crowd pulls the string through the corridor.
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         Log::Error("navigation: cannot split the ground into regions");
         return false;
     }
