@@ -35,7 +35,8 @@ const TypeBuilder<HumanoidRig> rigReg_ = TypeBuilder<HumanoidRig>("HumanoidRig")
                                               .Field("PantsColor", &HumanoidRig::PantsColor)
                                               .Field("ShoeColor", &HumanoidRig::ShoeColor)
                                               .Field("MaterialPath", &HumanoidRig::MaterialPath)
-                                              .Field("BuildLimbs", &HumanoidRig::BuildLimbs);
+                                              .Field("BuildLimbs", &HumanoidRig::BuildLimbs)
+                                              .Field("BuildBodies", &HumanoidRig::BuildBodies);
 
 enum class Shape { Box, Capsule, Sphere };
 enum class Paint { Skin, Shirt, Pants, Shoes };
@@ -220,6 +221,7 @@ void HumanoidRig::BuildLimb(HumanBone b) {
     }
 #endif
 #if WRAP_ANIM_PHYSICS
+    if (!BuildBodies) return;
     if (!bone->GetComponent<Collider>()) {
         if (spec.shape == Shape::Box) {
             auto* c = bone->AddComponent<BoxCollider>();
@@ -264,7 +266,7 @@ void HumanoidRig::BuildLimb(HumanBone b) {
 void HumanoidRig::FixedUpdate() {
     if (jointsSettled_ || !built_) return;
     jointsSettled_ = true;
-    if (!BuildLimbs) return;
+    if (!BuildLimbs || !BuildBodies) return;
     for (const BoneSpec& spec : kBones) {
         const size_t i = static_cast<size_t>(spec.bone);
         SceneObject* o = bones_[i].Get();

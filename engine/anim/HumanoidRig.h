@@ -44,6 +44,7 @@ public:
     glm::vec4 ShoeColor{0.15f, 0.12f, 0.1f, 1.0f};
     std::string MaterialPath;  // a character material asset; empty: the Character shader in white
     bool BuildLimbs = true;    // add meshes, colliders, bodies and joints that are missing
+    bool BuildBodies = true;   // off: meshes only (the player: no ragdoll, nothing for his own tape to hit)
 
     // Finds or makes the bones (and, with BuildLimbs, what each limb carries). Runs once, in Awake;
     // later calls do nothing.
