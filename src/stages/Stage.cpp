@@ -46,7 +46,9 @@ void Stage::OnBeginTrigger() { Begin(); }
 
 void Stage::Begin() {
     isBegin = true;
-    if (IPlayerTarget* p = Player()) {
+    // A stage completed before it began (its enemies died early) is over: it does not listen for
+    // the player's death, which would otherwise report a failure of a finished stage.
+    if (IPlayerTarget* p = Player(); p && !isComplete) {
         engine::Ref<Stage> self(this);
         failConnection_ = p->DeadEvent().Subscribe([self] {
             if (self) self->OnFail();

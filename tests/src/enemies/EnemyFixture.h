@@ -100,9 +100,10 @@ protected:
     }
 
     // One enemy at `pos`, under `parent`; `configure` sets authored fields before its hooks run.
+    // Left detached (no hooks run) when `adopt` is false, for a parent adopted later.
     template <class E = Enemy>
     Built<E> Make(const glm::vec3& pos = {0, 0, 0}, engine::Transform* parent = nullptr,
-                  const std::function<void(std::type_identity_t<E>&)>& configure = nullptr) {
+                  const std::function<void(std::type_identity_t<E>&)>& configure = nullptr, bool adopt = true) {
         Built<E> b;
         engine::SceneObject* root = app.CreateDetached("Enemy", parent, nullptr);
         b.root = root;
@@ -146,7 +147,8 @@ protected:
         e.BoundedSpeed = 2.0f;
         e.AttackDistance = 1.5f;
         if (configure) configure(e);
-        app.Adopt({root});
+        // Enemies built under a detached stage wake with it.
+        if (adopt) app.Adopt({root});
         return b;
     }
 

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "economy/controllers/ShopController.h"
+#include "economy/models/InventoryModel.h"
+#include "economy/models/ItemModel.h"
+#include "src/enemies/EnemyFixture.h"
+#include "stages/IGunUnlockView.h"
+#include "stages/IStageChangeListener.h"
+#include "stages/PowerUp.h"
+#include "stages/Stage.h"
+#include "stages/StageBoss.h"
+#include "stages/StageGun.h"
+
+using namespace enemytest;
+
+namespace {
+const glm::vec3 kForward{0, 0, 1};
+
+struct Recorder {
+    std::vector<std::string> calls;
+};
+
+struct Listener : engine::Component, IStageChangeListener {
+    Recorder* rec = nullptr;
+    void OnStageComplete(Stage*) override { rec->calls.push_back("listener"); }
+};
+
+struct CountingStage : Stage {
+    int fails = 0;
+    void OnFail() override { ++fails; }
+};
+
+struct FakeUnlockView : engine::Component, IGunUnlockView {
+    std::shared_ptr<Models::ItemModel> unlock;
+    bool visible = false;
+    bool rewarded = false;
+    int shows = 0;
+    void SetUnlock(std::shared_ptr<Models::ItemModel> item) override { unlock = std::move(item); }
+    void ShowView() override {
+        visible = true;
+        ++shows;
+    }
+    bool IsVisible() const override { return visible; }
+    bool IsRewarded() const override { return rewarded; }
+};
+}  // namespace
+
+class StageTest : public EnemyTest {
+protected:
+    // A stage with `count` enemies in a row in front of the player.
+    template <class S = CountingStage> S* MakeStage(int count, std::vector<Built<Enemy>>* out = nullptr) {
+        engine::SceneObject* root = app.CreateDetached("Stage", nullptr, nullptr);
+        S* stage = root->template AddComponent<S>();
+        auto* l = app.CreateDetached("Door", &root->GetTransform(), nullptr)->AddComponent<Listener>();
+        l->rec = &rec;
+        for (int i = 0; i < count; ++i) {
+            auto b = Make({2.0f * float(i), 0, 0}, &root->GetTransform(), nullptr, false);
+            if (out) out->push_back(b);
+        }
+        app.Adopt({root});
+        auto c1 = stage->OnCompleteEvent.Subscribe([this](Stage*) { rec.calls.push_back("complete"); });
+        auto c2 = stage->OnBeginEvent.Subscribe([this](Stage*) { rec.calls.push_back("begin"); });
+        connections.push_back(std::move(c1));
+        connections.push_back(std::move(c2));
+        return stage;
+    }
+    Recorder rec;
+    std::vector<engine::ScopedConnection> connections;
+};
+
+TEST_F(StageTest, FirstBindWakesTheOthersAtOnceAndTheBoundOneHalfASecondLater) {
+    std::vector<Built<Enemy>> e;
+    Stage* stage = MakeStage(3, &e);
+    Frames(1);
+    stage->OnBeginTrigger();
+    EXPECT_EQ(rec.calls, std::vector<std::string>{"begin"});
+    EXPECT_EQ(stage->Enemies().size(), 3u);
+
+    e[1].enemy->Bound(kForward);
+    EXPECT_EQ(e[0].enemy->GetState(), Enemy::State::MoveToPlayer);
+    EXPECT_EQ(e[2].enemy->GetState(), Enemy::State::MoveToPlayer);
+    EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::Idle);
+    Seconds(0.44f);
+    EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::Idle);
+    Seconds(0.1f);
+    EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::MoveToPlayer);
+}
+
+TEST_F(StageTest, LastKillCompletesOnceThenTellsTheListeners) {
+    std::vector<Built<Enemy>> e;
+    Stage* stage = MakeStage(3, &e);
+    Frames(1);
+    stage->OnBeginTrigger();
+    rec.calls.clear();
+    e[0].enemy->Kill(kForward);
+    e[1].enemy->Kill(kForward);
+    EXPECT_FALSE(stage->IsComplete());
+    ASSERT_TRUE(stage->GetLookPoint().has_value());
+    EXPECT_EQ(*stage->GetLookPoint(), e[2].root->GetTransform().Position()) << "looks at the one left alive";
+
+    e[2].enemy->Kill(kForward);
+    EXPECT_TRUE(stage->IsComplete());
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"complete", "listener"}));
+    EXPECT_FALSE(stage->GetLookPoint().has_value());
+    stage->OnComplete();
+    stage->OnEnemyKilled(e[2].enemy);
+    EXPECT_EQ(rec.calls.size(), 2u) << "completion is final";
+}
+
+// Enemies killed before the player arrives (an explosion) complete the stage at once; reaching it
+// later neither begins nor completes it again.
+TEST_F(StageTest, StageWhoseEnemiesDiedEarlyCompletesWithoutBeginning) {
+    std::vector<Built<Enemy>> e;
+    Stage* stage = MakeStage(2, &e);
+    Frames(1);
+    for (auto& b : e) b.enemy->Kill(kForward);
+    EXPECT_TRUE(stage->IsComplete());
+    stage->OnBeginTrigger();
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"complete", "listener"}));
+
+    Stage* empty = MakeStage(0);
+    rec.calls.clear();
+    Frames(1);
+    empty->OnBeginTrigger();
+    EXPECT_TRUE(empty->IsComplete());
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"complete", "listener"}));
+}
+
+TEST_F(StageTest, FailsOnlyWhileRunning) {
+    struct Case {
+        const char* name;
+        bool killFirst, begin, killAfter;
+        int fails;
+    };
+    for (Case c : {Case{"not begun", false, false, false, 0}, Case{"running", false, true, false, 1},
+                   Case{"complete", false, true, true, 0}, Case{"complete before it began", true, true, false, 0}}) {
+        player->dead = false;
+        std::vector<Built<Enemy>> e;
+        auto* stage = MakeStage(1, &e);
+        Frames(1);
+        if (c.killFirst) e[0].enemy->Kill(kForward);
+        if (c.begin) stage->OnBeginTrigger();
+        if (c.killAfter) e[0].enemy->Kill(kForward);
+        player->Die();
+        EXPECT_EQ(stage->fails, c.fails) << c.name;
+    }
+}
+
+TEST(StageCentroid, IsTheCentreOfTheBoundingBox) {
+    EXPECT_EQ(Stage::GetCentroid({{1, 2, 3}}), glm::vec3(1, 2, 3));
+    // Not the mean (which would be (1, 0, 1/3)): the box from (0, 0, 0) to (3, 0, 1).
+    EXPECT_EQ(Stage::GetCentroid({{0, 0, 0}, {0, 0, 0}, {3, 0, 1}}), glm::vec3(1.5f, 0, 0.5f));
+    EXPECT_EQ(Stage::GetCentroid({{-2, 1, 0}, {2, -1, 4}}), glm::vec3(0, 0, 2));
+}
+
+TEST_F(StageTest, BossStageSendsThePlayerOnAtEachLandingAndEndsWithTheBoss) {
+    engine::SceneObject* root = app.CreateDetached("BossStage", nullptr, nullptr);
+    auto* stage = root->AddComponent<StageBoss>();
+    engine::SceneObject* point = app.CreateObject("Landing");
+    point->GetTransform().SetPosition({0, 0, 6});
+    auto boss = Make<EnemyBoss>({}, &root->GetTransform(), [&](EnemyBoss& e) {
+        e.MaxBounds = 2;
+        e.ConfigRunAway.BoundsToRun = 1;
+        e.ConfigRunAway.Points = {engine::Ref<engine::SceneObject>(point)};
+        e.ConfigRunAway.JumpDelay = 0.0f;
+        e.ConfigRunAway.JumpSpeed = 20.0f;
+    }, false);
+    app.Adopt({root});
+    Frames(1);
+    ASSERT_EQ(stage->Boss.Get(), boss.enemy) << "found below the stage";
+    EXPECT_EQ(stage->Enemies().size(), 2u) << "listed twice";
+    stage->OnBeginTrigger();
+
+    boss.enemy->Bound(kForward);
+    Seconds(1.0f);
+    EXPECT_EQ(player->beginMoves, 1);
+    EXPECT_FALSE(stage->IsComplete());
+    boss.enemy->Bound(kForward);
+    EXPECT_TRUE(boss.enemy->IsKilled());
+    EXPECT_TRUE(stage->IsComplete());
+}
+
+TEST_F(StageTest, BossAuthoredOutsideItsStageStillEndsIt) {
+    auto boss = Make<EnemyBoss>({0, 0, 5}, nullptr, [](EnemyBoss& e) { e.MaxBounds = 1; });
+    engine::SceneObject* root = app.CreateDetached("BossStage", nullptr, nullptr);
+    auto* stage = root->AddComponent<StageBoss>();
+    stage->Boss = boss.enemy;
+    app.Adopt({root});
+    Frames(1);
+    stage->OnBeginTrigger();
+    boss.enemy->Bound(kForward);
+    EXPECT_TRUE(stage->IsComplete());
+}
+
+class GunStageTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        gun = std::make_shared<Models::ItemModel>();
+        gun->SetName("Gun1");
+        gun->Id = "id-Gun1";
+        gun->Type = Models::ItemType::Gun;
+        inventory->SetName("InventoryModel");
+        inventory->SetItems({gun});
+        engine::SceneObject* s = app.CreateDetached("Shop", nullptr, nullptr);
+        shop = s->AddComponent<Controllers::ShopController>();
+        shop->Model = inventory;
+        shop->gameModel = game;
+        shop->globals = std::make_shared<Models::GlobalsModel>();
+        app.Adopt({s});
+        view = app.CreateObject("GunUnlockView")->AddComponent<FakeUnlockView>();
+    }
+    StageGun* MakeGunStage() {
+        engine::SceneObject* root = app.CreateDetached("GunStage", nullptr, nullptr);
+        auto* stage = root->AddComponent<StageGun>();
+        auto* pickup = app.CreateDetached("Gun", &root->GetTransform(), nullptr)->AddComponent<PowerUp>();
+        pickup->GetTransform().SetLocalPosition({0, 1, 3});
+        stage->powerUp = pickup;
+        stage->item = gun;
+        app.Adopt({root});
+        auto c = stage->OnCompleteEvent.Subscribe([this](Stage*) { rec.calls.push_back("complete"); });
+        connections.push_back(std::move(c));
+        return stage;
+    }
+    std::shared_ptr<Models::InventoryModel> inventory = std::make_shared<Models::InventoryModel>();
+    std::shared_ptr<Models::ItemModel> gun;
+    Controllers::ShopController* shop = nullptr;
+    FakeUnlockView* view = nullptr;
+};
+
+TEST_F(GunStageTest, OwnedGunLetsThePlayerPassAtOnce) {
+    gun->IsPurchased = true;
+    StageGun* stage = MakeGunStage();
+    Frames(1);
+    EXPECT_FALSE(stage->ShowConfetti);
+    EXPECT_FALSE(stage->powerUp->GetSceneObject()->ActiveSelf()) << "an owned gun is not offered";
+    stage->OnBeginTrigger();
+    EXPECT_TRUE(stage->IsComplete());
+    EXPECT_EQ(view->shows, 0);
+}
+
+TEST_F(GunStageTest, NewGunIsUnlockedShownAndThePlayerWaitsForTheScreen) {
+    StageGun* stage = MakeGunStage();
+    Frames(1);
+    EXPECT_TRUE(stage->powerUp->GetSceneObject()->ActiveSelf());
+    ASSERT_TRUE(stage->GetLookPoint().has_value());
+    stage->OnBeginTrigger();
+    EXPECT_FALSE(stage->IsComplete()) << "a gun stage never completes by the enemy rule";
+    Seconds(0.4f);
+    EXPECT_EQ(view->shows, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(view->shows, 1);
+    EXPECT_EQ(view->unlock, gun);
+    EXPECT_EQ(gun->UnlockProgress, 100);
+
+    Seconds(2.0f);
+    EXPECT_FALSE(stage->IsComplete()) << "waits while the screen is up";
+    view->rewarded = true;
+    view->visible = false;
+    Seconds(0.4f);
+    EXPECT_FALSE(stage->IsComplete());
+    EXPECT_FALSE(stage->powerUp->GetSceneObject()->ActiveSelf()) << "taken for the video";
+    Seconds(0.2f);
+    EXPECT_TRUE(stage->IsComplete());
+    EXPECT_EQ(rec.calls, std::vector<std::string>{"complete"});
+}
