@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,10 +103,14 @@ protected:
     }
 
     // Boots at a saved level and waits for the start menu; the ad stack and the shop come along.
+    // Items keep the progress and ownership they were made with (the shop would load them from
+    // their save files); every boot starts from an empty data directory.
     void Boot(int level = 0, std::vector<Item> items = {}) {
+        for (const auto& e : std::filesystem::directory_iterator(data.dir.Path())) std::filesystem::remove_all(e.path());
         data.dir.Write("GameModel.save", "{\"Level\":" + std::to_string(level) + "}");
         engine::AppConfig config;
         config.contentDir = content.Path();
+        app.reset();  // one App at a time: a new one made while the old lives would outlive it as current
         app = std::make_unique<engine::App>(config);
         engine::TweenSubsystem::Ensure();
         ASSERT_TRUE(app->LoadBuildList());
@@ -125,9 +130,17 @@ protected:
         if (items.empty()) items = {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true)};
         inventory->SetName("InventoryModel");
         inventory->SetItems(std::move(items));
+        struct Made { bool purchased, suggested; int32_t progress; };
+        std::vector<Made> made;
+        for (const Item& i : inventory->Items) made.push_back({i->IsPurchased, i->UnlockSuggested, i->UnlockProgress});
         shop = ads->AddComponent<Controllers::ShopController>();
         shop->Model = inventory;
         app->Adopt({ads});
+        for (size_t i = 0; i < made.size(); ++i) {
+            inventory->Items[i]->IsPurchased = made[i].purchased;
+            inventory->Items[i]->UnlockSuggested = made[i].suggested;
+            inventory->Items[i]->UnlockProgress = made[i].progress;
+        }
         gc->Rewarded = rewarded;
         gc->HyperRewarded = hyper;
         RunUntilState(GameState::StartMenu);
