@@ -12,6 +12,7 @@
 #include "enemies/IPlayerTarget.h"
 #include "enemies/NavMeshAgentMediator.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -92,6 +93,10 @@ int32_t Enemy::CurrentLevel() const {
 }
 
 engine::Material* Enemy::BodyMaterial() const {
+    // The rig's limbs share one material of their own: flashing it reaches the whole body, while a
+    // renderer's own copy would flash one limb.
+    if (engine::HumanoidRig* r = rig.Get())
+        if (engine::Material* m = r->BodyMaterial().get()) return m;
     engine::MeshRenderer* r = skinnedMeshRenderer.Get();
     return r ? r->GetMaterial().get() : nullptr;
 }
@@ -101,6 +106,9 @@ engine::Material* Enemy::BodyMaterial() const {
 void Enemy::Awake() {
     engine::TweenSubsystem::Ensure();
     const std::string& name = GetName();
+    // The body is built by the rig below; it has to exist before its parts are looked up.
+    rig = GetComponentInChildren<engine::HumanoidRig>();
+    if (rig) rig->Build();
     for (engine::Component* c : GetComponents<engine::Component>())
         if (dynamic_cast<ICoinsSpawner*>(c)) {
             coinsSpawner = c;
@@ -194,13 +202,17 @@ void Enemy::Blink() {
     engine::Material* m = BodyMaterial();
     if (!m) return;
     m->SetColor("_Color2", kBlinkColor);
-    engine::Ref<engine::MeshRenderer> r = skinnedMeshRenderer;
+    engine::Ref<Enemy> self(this);
     engine::TweenManager::Instance()
-        .To<glm::vec4>([r] { return r ? r->GetMaterial()->GetColor("_Color2") : kBlinkEndColor; },
-                       [r](glm::vec4 c) {
-                           if (r) r->GetMaterial()->SetColor("_Color2", c);
-                       },
-                       kBlinkEndColor, kBlinkDuration)
+        .To<glm::vec4>(
+            [self] {
+                engine::Material* mat = self ? self->BodyMaterial() : nullptr;
+                return mat ? mat->GetColor("_Color2") : kBlinkEndColor;
+            },
+            [self](glm::vec4 c) {
+                if (engine::Material* mat = self ? self->BodyMaterial() : nullptr) mat->SetColor("_Color2", c);
+            },
+            kBlinkEndColor, kBlinkDuration)
         .SetLink(engine::LinkTo(this));
 }
 

@@ -25,6 +25,7 @@
 
 namespace engine {
 class Animator;
+class HumanoidRig;
 class MeshRenderer;
 class Material;
 class Rigidbody;
@@ -172,6 +173,7 @@ protected:
     glm::quat viewOriginRotation{1, 0, 0, 0};
 
     engine::Ref<engine::MeshRenderer> skinnedMeshRenderer;
+    engine::Ref<engine::HumanoidRig> rig;
     engine::Ref<engine::Animator> animator;
     engine::Ref<NavMeshAgentMediator> navMeshAgent;
     engine::Ref<EnemyBodyLocker> enemyBodyLocker;

@@ -218,7 +218,9 @@ TEST_F(EnemyTest, DeathImpulseOnlyWhenNotGlued) {
         EXPECT_NEAR(v.z, expected.z, 1e-3f) << "glued " << glued;
         EXPECT_FLOAT_EQ(b.arm->Drag(), 10.0f) << "limbs drag hard at first";
         Frames(2);
-        if (!glued) EXPECT_GT(b.head->Velocity().z, 10.0f) << "the push survives the physics steps";
+        if (!glued) {
+            EXPECT_GT(b.head->Velocity().z, 10.0f) << "the push survives the physics steps";
+        }
     }
 }
 
