@@ -24,7 +24,8 @@ static Graphic* TargetOf(const Selectable& s, const Ref<Graphic>& target) {
 }
 
 void Selectable::SnapTint() {
-    tint_ = TargetTint();
+    tint_ = fadeTo_ = fadeFrom_ = TargetTint();
+    fadeT_ = 1.0f;
     if (Graphic* g = TargetOf(*this, TargetGraphic)) g->SetTint(tint_);
 }
 
@@ -40,16 +41,15 @@ void Selectable::OnDisable() {
 
 void Selectable::Update() {
     glm::vec4 want = TargetTint();
-    if (want == tint_) return;
-    // Real time: screens shown while the game is paused still react to presses.
-    float dt = Time::UnscaledDeltaTime();
-    if (FadeDuration <= 0.0f) {
-        tint_ = want;
-    } else {
-        float k = std::clamp(dt / FadeDuration, 0.0f, 1.0f);
-        tint_ += (want - tint_) * k;
-        if (glm::length(want - tint_) < 1e-3f) tint_ = want;
+    if (want != fadeTo_) {
+        fadeFrom_ = tint_;
+        fadeTo_ = want;
+        fadeT_ = 0.0f;
     }
+    if (tint_ == want) return;
+    // Real time: screens shown while the game is paused still react to presses.
+    fadeT_ = FadeDuration > 0.0f ? std::min(1.0f, fadeT_ + Time::UnscaledDeltaTime() / FadeDuration) : 1.0f;
+    tint_ = fadeT_ >= 1.0f ? want : fadeFrom_ + (want - fadeFrom_) * fadeT_;
     if (Graphic* g = TargetOf(*this, TargetGraphic)) g->SetTint(tint_);
 }
 

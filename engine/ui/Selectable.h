@@ -51,6 +51,8 @@ protected:
     bool pressed_ = false;
     bool inside_ = false;
     glm::vec4 tint_{1.0f};
+    glm::vec4 fadeFrom_{1.0f}, fadeTo_{1.0f};
+    float fadeT_ = 1.0f;
 };
 
 }  // namespace engine
