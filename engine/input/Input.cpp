@@ -35,8 +35,11 @@ void Input::BeginFrame() {
     keyDown_.fill(false);
     keyUp_.fill(false);
     // Events held back from the previous frame (a release that followed a press) come first.
-    std::vector<ButtonEvent> events;
-    events.swap(deferredButtons_);
+    // Reused buffer: polling input allocates nothing once it has grown to a frame's worth.
+    std::vector<ButtonEvent>& events = frameEvents_;
+    events.clear();
+    events.insert(events.end(), deferredButtons_.begin(), deferredButtons_.end());
+    deferredButtons_.clear();
     events.insert(events.end(), buttonQueue_.begin(), buttonQueue_.end());
     buttonQueue_.clear();
     std::array<bool, kButtons> changed{};

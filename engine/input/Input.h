@@ -66,6 +66,7 @@ private:
     static inline std::vector<ButtonEvent> buttonQueue_;
     static inline std::vector<KeyEvent> keyQueue_;
     static inline std::vector<ButtonEvent> deferredButtons_;
+    static inline std::vector<ButtonEvent> frameEvents_;
 };
 
 }  // namespace engine
