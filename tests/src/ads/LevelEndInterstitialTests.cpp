@@ -41,6 +41,7 @@ TEST_F(AdsTest, GameControllerGoesOnWhenTheInterstitialFailsToStart) {
     auto* gc = obj->AddComponent<Controllers::GameController>();
     gc->gameModel = game;
     gc->globals = std::make_shared<Models::GlobalsModel>();
+    gc->SetEnabled(false);  // no level loading: only its interstitial wait is under test
     app.Adopt({obj});
     gc->Rewarded = rewarded;
     gc->HyperRewarded = hyper;

@@ -75,6 +75,7 @@ protected:
         controller = gcObj->AddComponent<Controllers::GameController>();
         controller->gameModel = game;
         controller->globals = std::make_shared<Models::GlobalsModel>();
+        controller->SetEnabled(false);  // only its game model is wanted here, not its level loading
         app.Adopt({gcObj});
     }
     ~CoinsTest() override {
