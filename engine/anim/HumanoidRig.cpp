@@ -66,22 +66,22 @@ constexpr int TL = static_cast<int>(HumanBone::ThighL), SL = static_cast<int>(Hu
 constexpr int TR = static_cast<int>(HumanBone::ThighR), SR = static_cast<int>(HumanBone::ShinR);
 
 const BoneSpec kBones[] = {
-    {HumanBone::Hips, -1, {0, 0.95f, 0}, Shape::Box, {0.32f, 0.16f, 0.2f}, {0, 0, 0}, Paint::Pants, 0.15f, JointKind::None, 0, 0, 0, 0},
-    {HumanBone::Spine, H, {0, 0.1f, 0}, Shape::Box, {0.29f, 0.15f, 0.19f}, {0, 0.07f, 0}, Paint::Shirt, 0.11f, JointKind::Ball, -15, 15, 20, 20},
-    {HumanBone::Chest, S, {0, 0.16f, 0}, Shape::Box, {0.38f, 0.26f, 0.22f}, {0, 0.13f, 0}, Paint::Shirt, 0.17f, JointKind::Ball, -15, 15, 20, 20},
-    {HumanBone::Head, C, {0, 0.28f, 0}, Shape::Sphere, {0.34f, 0, 0}, {0, 0.16f, 0.01f}, Paint::Skin, 0.08f, JointKind::Ball, -40, 40, 30, 20},
-    {HumanBone::UpperArmL, C, {-0.245f, 0.22f, 0}, Shape::Capsule, {0.1f, 0.3f, 0}, {0, -0.14f, 0}, Paint::Shirt, 0.03f, JointKind::Ball, -30, 30, 80, 60},
-    {HumanBone::ForearmL, UAL, {0, -0.28f, 0}, Shape::Capsule, {0.09f, 0.28f, 0}, {0, -0.13f, 0}, Paint::Skin, 0.02f, JointKind::Hinge, -130, 0, 0, 0},
-    {HumanBone::HandL, FAL, {0, -0.26f, 0}, Shape::Sphere, {0.11f, 0, 0}, {0, -0.05f, 0}, Paint::Skin, 0.01f, JointKind::Ball, -20, 20, 30, 30},
-    {HumanBone::UpperArmR, C, {0.245f, 0.22f, 0}, Shape::Capsule, {0.1f, 0.3f, 0}, {0, -0.14f, 0}, Paint::Shirt, 0.03f, JointKind::Ball, -30, 30, 80, 60},
-    {HumanBone::ForearmR, UAR, {0, -0.28f, 0}, Shape::Capsule, {0.09f, 0.28f, 0}, {0, -0.13f, 0}, Paint::Skin, 0.02f, JointKind::Hinge, -130, 0, 0, 0},
-    {HumanBone::HandR, FAR, {0, -0.26f, 0}, Shape::Sphere, {0.11f, 0, 0}, {0, -0.05f, 0}, Paint::Skin, 0.01f, JointKind::Ball, -20, 20, 30, 30},
-    {HumanBone::ThighL, H, {-0.1f, -0.05f, 0}, Shape::Capsule, {0.15f, 0.44f, 0}, {0, -0.21f, 0}, Paint::Pants, 0.1f, JointKind::Ball, -20, 20, 60, 40},
-    {HumanBone::ShinL, TL, {0, -0.42f, 0}, Shape::Capsule, {0.12f, 0.42f, 0}, {0, -0.2f, 0}, Paint::Pants, 0.05f, JointKind::Hinge, 0, 130, 0, 0},
-    {HumanBone::FootL, SL, {0, -0.42f, 0}, Shape::Box, {0.12f, 0.08f, 0.24f}, {0, -0.02f, 0.05f}, Paint::Shoes, 0.02f, JointKind::Ball, -10, 10, 25, 15},
-    {HumanBone::ThighR, H, {0.1f, -0.05f, 0}, Shape::Capsule, {0.15f, 0.44f, 0}, {0, -0.21f, 0}, Paint::Pants, 0.1f, JointKind::Ball, -20, 20, 60, 40},
-    {HumanBone::ShinR, TR, {0, -0.42f, 0}, Shape::Capsule, {0.12f, 0.42f, 0}, {0, -0.2f, 0}, Paint::Pants, 0.05f, JointKind::Hinge, 0, 130, 0, 0},
-    {HumanBone::FootR, SR, {0, -0.42f, 0}, Shape::Box, {0.12f, 0.08f, 0.24f}, {0, -0.02f, 0.05f}, Paint::Shoes, 0.02f, JointKind::Ball, -10, 10, 25, 15},
+    {HumanBone::Hips, -1, {0, 0.95f, 0}, Shape::Box, {0.34f, 0.18f, 0.22f}, {0, 0, 0}, Paint::Pants, 0.15f, JointKind::None, 0, 0, 0, 0},
+    {HumanBone::Spine, H, {0, 0.1f, 0}, Shape::Box, {0.32f, 0.16f, 0.21f}, {0, 0.07f, 0}, Paint::Shirt, 0.11f, JointKind::Ball, -15, 15, 20, 20},
+    {HumanBone::Chest, S, {0, 0.16f, 0}, Shape::Box, {0.42f, 0.28f, 0.25f}, {0, 0.13f, 0}, Paint::Shirt, 0.17f, JointKind::Ball, -15, 15, 20, 20},
+    {HumanBone::Head, C, {0, 0.28f, 0}, Shape::Sphere, {0.4f, 0, 0}, {0, 0.18f, 0.01f}, Paint::Skin, 0.08f, JointKind::Ball, -40, 40, 30, 20},
+    {HumanBone::UpperArmL, C, {-0.27f, 0.22f, 0}, Shape::Capsule, {0.12f, 0.3f, 0}, {0, -0.14f, 0}, Paint::Shirt, 0.03f, JointKind::Ball, -30, 30, 80, 60},
+    {HumanBone::ForearmL, UAL, {0, -0.28f, 0}, Shape::Capsule, {0.11f, 0.28f, 0}, {0, -0.13f, 0}, Paint::Skin, 0.02f, JointKind::Hinge, -130, 0, 0, 0},
+    {HumanBone::HandL, FAL, {0, -0.26f, 0}, Shape::Sphere, {0.13f, 0, 0}, {0, -0.05f, 0}, Paint::Skin, 0.01f, JointKind::Ball, -20, 20, 30, 30},
+    {HumanBone::UpperArmR, C, {0.27f, 0.22f, 0}, Shape::Capsule, {0.12f, 0.3f, 0}, {0, -0.14f, 0}, Paint::Shirt, 0.03f, JointKind::Ball, -30, 30, 80, 60},
+    {HumanBone::ForearmR, UAR, {0, -0.28f, 0}, Shape::Capsule, {0.11f, 0.28f, 0}, {0, -0.13f, 0}, Paint::Skin, 0.02f, JointKind::Hinge, -130, 0, 0, 0},
+    {HumanBone::HandR, FAR, {0, -0.26f, 0}, Shape::Sphere, {0.13f, 0, 0}, {0, -0.05f, 0}, Paint::Skin, 0.01f, JointKind::Ball, -20, 20, 30, 30},
+    {HumanBone::ThighL, H, {-0.1f, -0.05f, 0}, Shape::Capsule, {0.18f, 0.44f, 0}, {0, -0.21f, 0}, Paint::Pants, 0.1f, JointKind::Ball, -20, 20, 60, 40},
+    {HumanBone::ShinL, TL, {0, -0.42f, 0}, Shape::Capsule, {0.15f, 0.42f, 0}, {0, -0.2f, 0}, Paint::Pants, 0.05f, JointKind::Hinge, 0, 130, 0, 0},
+    {HumanBone::FootL, SL, {0, -0.42f, 0}, Shape::Box, {0.14f, 0.08f, 0.26f}, {0, -0.02f, 0.05f}, Paint::Shoes, 0.02f, JointKind::Ball, -10, 10, 25, 15},
+    {HumanBone::ThighR, H, {0.1f, -0.05f, 0}, Shape::Capsule, {0.18f, 0.44f, 0}, {0, -0.21f, 0}, Paint::Pants, 0.1f, JointKind::Ball, -20, 20, 60, 40},
+    {HumanBone::ShinR, TR, {0, -0.42f, 0}, Shape::Capsule, {0.15f, 0.42f, 0}, {0, -0.2f, 0}, Paint::Pants, 0.05f, JointKind::Hinge, 0, 130, 0, 0},
+    {HumanBone::FootR, SR, {0, -0.42f, 0}, Shape::Box, {0.14f, 0.08f, 0.26f}, {0, -0.02f, 0.05f}, Paint::Shoes, 0.02f, JointKind::Ball, -10, 10, 25, 15},
 };
 static_assert(sizeof(kBones) / sizeof(kBones[0]) == static_cast<size_t>(HumanBone::Count));
 
@@ -212,8 +212,8 @@ void HumanoidRig::BuildLimb(HumanBone b) {
             // Eyes, so a turned head reads from any angle.
             for (float side : {-1.0f, 1.0f}) {
                 SceneObject* eye = App::Current()->CreateObject("Eye", &bone->GetTransform());
-                eye->GetTransform().SetLocalPosition(glm::vec3(0.065f * side, 0.19f, 0.15f) * s);
-                eye->GetTransform().SetLocalScale(glm::vec3(0.06f, 0.08f, 0.04f) * s);
+                eye->GetTransform().SetLocalPosition(glm::vec3(0.075f * side, 0.21f, 0.18f) * s);
+                eye->GetTransform().SetLocalScale(glm::vec3(0.065f, 0.09f, 0.04f) * s);
                 eye->AddComponent<MeshFilter>()->Mesh = PaintedMesh(Shape::Sphere, glm::vec4(0.05f, 0.05f, 0.08f, 1.0f));
                 eye->AddComponent<MeshRenderer>()->SetSharedMaterial(material_);
             }
