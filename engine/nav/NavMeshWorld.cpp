@@ -17,8 +17,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshDebugDraw.h"
 #include "engine/nav/detail/NavImpl.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -128,6 +130,7 @@ NavMeshWorld* NavMeshWorld::Get() {
     assert(app && "the navigation needs a running App");
     if (auto* w = app->GetSubsystem<NavMeshWorld>()) return w;
     auto* w = app->AddSubsystem<NavMeshWorld>();
+    if (NavMeshDebugDraw::IsEnabled()) PhysicsDebugDraw::Ensure();  // switched on in an earlier App
     // Whatever level is already loaded gets its mesh now; an empty world stays quiet.
     const int ground = Layers::NameToLayer("Ground");
     if (ground >= 0) {

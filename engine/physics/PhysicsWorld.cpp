@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ICollisionListener.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/WorldImpl.h"
 
@@ -1264,8 +1265,10 @@ namespace {
 struct LineSink : btIDebugDraw {
     std::vector<DebugLine>* out;
     int mode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits | DBG_DrawContactPoints;
+    bool forced = false;              // draw everything in `force` (joints)
+    glm::vec4 force{1.0f};
     void drawLine(const btVector3& a, const btVector3& b, const btVector3& c) override {
-        out->push_back({ToGlm(a), ToGlm(b), glm::vec4(c.x(), c.y(), c.z(), 1.0f)});
+        out->push_back({ToGlm(a), ToGlm(b), forced ? force : glm::vec4(c.x(), c.y(), c.z(), 1.0f)});
     }
     void drawContactPoint(const btVector3& p, const btVector3& n, btScalar, int, const btVector3&) override {
         out->push_back({ToGlm(p), ToGlm(p + n * 0.2f), glm::vec4(1.0f)});
@@ -1282,14 +1285,34 @@ void WorldImpl::DebugDraw(std::vector<DebugLine>& out) {
     LineSink sink;
     sink.out = &out;
     world.setDebugDrawer(&sink);
-    world.debugDrawWorld();
-    world.setDebugDrawer(nullptr);
+    // Colliders coloured by what they are rather than by Bullet's sleep states.
+    for (auto& b : bodies) {
+        const btRigidBody* body = b->body.get();
+        if (!body) continue;
+        btVector3 colour = b->kind == BodyKind::Static    ? btVector3(0.2f, 0.9f, 0.2f)
+                           : b->kind == BodyKind::Trigger ? btVector3(0.9f, 0.2f, 0.9f)
+                           : b->dynamic                   ? btVector3(0.2f, 0.9f, 0.9f)
+                                                          : btVector3(0.95f, 0.85f, 0.1f);
+        world.debugDrawObject(body->getWorldTransform(), body->getCollisionShape(), colour);
+    }
+    sink.forced = true;
+    sink.force = glm::vec4(1, 0, 0, 1);
+    for (int i = 0; i < world.getNumConstraints(); ++i) world.debugDrawConstraint(world.getConstraint(i));
     for (auto& j : joints) {
         if (!j->spring) continue;
         btVector3 pA = j->a->body->getCenterOfMassTransform() * j->localA;
         btVector3 pB = j->b ? j->b->body->getCenterOfMassTransform() * j->localB : j->localB;
         out.push_back({ToGlm(pA), ToGlm(pB), glm::vec4(1, 0, 0, 1)});
     }
+    sink.forced = false;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            sink.drawContactPoint(p.getPositionWorldOnB(), p.m_normalWorldOnB, p.getDistance(), p.getLifeTime(), btVector3(1, 1, 1));
+        }
+    }
+    world.setDebugDrawer(nullptr);
 }
 
 }  // namespace physics_detail
@@ -1318,7 +1341,9 @@ PhysicsWorld* PhysicsWorld::Get() {
     App* app = App::Current();
     assert(app && "the physics world needs a running App");
     if (auto* w = app->GetSubsystem<PhysicsWorld>()) return w;
-    return app->AddSubsystem<PhysicsWorld>();
+    auto* w = app->AddSubsystem<PhysicsWorld>();
+    if (PhysicsDebugDraw::IsEnabled()) PhysicsDebugDraw::Ensure();  // switched on in an earlier App
+    return w;
 }
 
 void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }

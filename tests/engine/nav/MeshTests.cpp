@@ -2,6 +2,8 @@
 
 #include "NavFixture.h"
 #include "../core/ContentDir.h"
+#include "engine/nav/NavMeshDebugDraw.h"
+#include "engine/physics/PhysicsDebugDraw.h"
 
 namespace navtest {
 
@@ -90,6 +92,33 @@ TEST_F(NavTest, BadGeometryIsRefusedWithAReason) {
         EXPECT_FALSE(Nav()->HasMesh()) << c.what;
     }
     Frames(2);  // a world without a mesh keeps running
+}
+
+TEST_F(NavTest, TheDebugViewOutlinesTheMeshAndTheAgentsPaths) {
+    Floor({10, 1, 10});
+    ASSERT_TRUE(Nav()->Build());
+    NavMeshAgent* a = Agent("Walker", {-3, 0, -3});
+    a->SetDestination({3, 0, 3});
+    Frames(2);
+    NavMeshDebugDraw::SetEnabled(true);
+    Frames(1);
+    int border = 0, path = 0;
+    for (const DebugLine& l : PhysicsDebugDraw::LastLines()) {
+        if (l.color == glm::vec4(0.1f, 0.2f, 0.9f, 1.0f)) {
+            ++border;
+            for (glm::vec3 p : {l.a, l.b}) {  // on the floor, inside it by the agents' clearance
+                EXPECT_NEAR(p.y, 0.03f, 0.05f);
+                EXPECT_LT(std::max(std::abs(p.x), std::abs(p.z)), 5.0f);
+                EXPECT_GT(std::max(std::abs(p.x), std::abs(p.z)), 4.4f);
+            }
+        }
+        if (l.color == glm::vec4(1.0f, 0.9f, 0.1f, 1.0f)) ++path;
+    }
+    EXPECT_GE(border, 4);
+    EXPECT_GE(path, 1);
+    NavMeshDebugDraw::SetEnabled(false);
+    Frames(1);
+    EXPECT_TRUE(PhysicsDebugDraw::LastLines().empty());
 }
 
 TEST(NavScenes, LoadingALevelBuildsItsMeshAndUnloadingItTakesTheMeshAway) {
