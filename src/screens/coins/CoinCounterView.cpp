@@ -80,6 +80,10 @@ engine::RoutineHandle CoinCounterView::CollectCoins(int32_t number, glm::vec3 fr
 
 engine::Routine CoinCounterView::Collect(int32_t number, glm::vec3 from) {
     if (number <= 0) co_return;
+    if (!coinPrefab) {
+        engine::Log::Error("{0}: CoinCounterView: coinPrefab is not set; no coin pictures fly", GetName());
+        co_return;
+    }
     engine::TweenManager& tweens = engine::TweenManager::Instance();
     // The pictures leave 0.05 s apart in total whatever the frame rate: every frame starts those
     // that are due by then, so a large burst is not stretched over one frame per coin.

@@ -52,6 +52,7 @@ void CoinsSpawner::Find() {
     if (!targetUICounter) targetUICounter = engine::FindObjectOfType<WorldToUi>();
     if (!commands) commands = FindCommands();
     if (!gameController) engine::Log::Error("{0}: CoinsSpawner found no GameController; its coins will not be counted", GetName());
+    if (!CoinPrefab) engine::Log::Error("{0}: CoinsSpawner: CoinPrefab is not set; no coins are dropped here", GetName());
 }
 
 void CoinsSpawner::Start() {
@@ -75,6 +76,7 @@ void CoinsSpawner::Spawn() {
         _singleItemSpawned = true;
     }
     if (!found_) Find();
+    if (!CoinPrefab) return;  // reported when it was found missing
     StartRoutine(Burst());
 }
 
