@@ -1,11 +1,13 @@
 // Renders the shipped enemy body in a grid of idle poses, mid-run, attacking and breaking free,
 // and writes the picture to a PNG, so a person can judge the clips at a glance:
-//   anim_pose_sheet [out.png]
+//   anim_pose_sheet [out.png] [cast]
+// "cast" draws the player, the boss and the victim instead.
 // Run from the source tree (it reads content/). Works without a display (SDL's offscreen driver).
-// The enemy template carries the game's own components; only the body below "View" is used here,
+// The templates carry the game's own components; only the body below "View" is used here,
 // with the parts this tool does not know left out.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,46 @@ struct Cell {
     int idle;            // -1: not an idle
     const char* state;   // played directly when not an idle
     float time;          // seconds into the clip
+    const char* character = "Enemy";  // templates/characters/<name>.json
 };
+
+// The body below "View" of a character template, as a template of its own (null when unreadable).
+std::shared_ptr<Template> BodyOf(const std::string& character) {
+    static std::map<std::string, std::shared_ptr<Template>> made;
+    if (auto it = made.find(character); it != made.end()) return it->second;
+    const std::string path = "templates/characters/" + character + ".json";
+    json doc;
+    std::string error;
+    if (!SceneLoader::ReadFile(Assets::FullPath(path), doc, error)) {
+        std::fprintf(stderr, "anim_pose_sheet: %s\n", error.c_str());
+        return made[character] = nullptr;
+    }
+    const json* view = doc.contains("objects") ? FindObject(doc["objects"], "View") : nullptr;
+    if (!view) {
+        std::fprintf(stderr, "anim_pose_sheet: %s has no View object\n", path.c_str());
+        return made[character] = nullptr;
+    }
+    json body = *view;
+    Strip(body);
+    auto tpl = std::make_shared<Template>();
+    tpl->document = {{"type", "Template"}, {"objects", json::array({body})}};
+    tpl->SetAssetPath("builtin:template/pose-sheet-" + character);
+    Assets::Register(tpl->AssetPath(), tpl);
+    return made[character] = tpl;
+}
+
+// The parameters that hold a state, as the game's components set them.
+void Hold(Animator* a, const std::string& st) {
+    auto set = [&](const char* name, bool v) {
+        if (a->HasParameter(name)) a->SetBool(name, v);
+    };
+    set("Move", st == "Run");
+    set("Attack", st == "Attack");
+    set("PowerJump", st == "PowerJumpPrep" || st == "PowerJumpAir");
+    set("Dead", st == "Dead");
+    if (a->HasParameter("WalkSpeed")) a->SetFloat("WalkSpeed", st == "Walk" ? 0.067f : 0.0f);
+    if (a->HasParameter("action")) a->SetInteger("action", st == "Fallen" ? 0 : st == "Plead" ? 1 : -1);
+}
 
 }  // namespace
 
@@ -82,25 +123,8 @@ int main(int argc, char** argv) {
     auto* renderer = app.GetSubsystem<Renderer>();
 
     if (!Layers::Load(Assets::FullPath("layers.json"), error)) std::fprintf(stderr, "anim_pose_sheet: %s\n", error.c_str());
-    json doc;
-    if (!SceneLoader::ReadFile(Assets::FullPath("templates/characters/Enemy.json"), doc, error)) {
-        std::fprintf(stderr, "anim_pose_sheet: %s\n", error.c_str());
-        return 1;
-    }
-    const json* view = FindObject(doc["objects"], "View");
-    if (!view) {
-        std::fprintf(stderr, "anim_pose_sheet: templates/characters/Enemy.json has no View object\n");
-        return 1;
-    }
-    json body = *view;
-    Strip(body);
-    auto tpl = std::make_shared<Template>();
-    tpl->document = {{"type", "Template"}, {"objects", json::array({body})}};
-    tpl->SetAssetPath("builtin:template/pose-sheet-enemy");
-    Assets::Register(tpl->AssetPath(), tpl);
-
     RenderSettings::Reset();
-    const Cell cells[] = {
+    const Cell enemyCells[] = {
         {"0 HipHopDancing", 0, nullptr, 0.3f},  {"1 LeadJab", 1, nullptr, 0.3f},       {"3 PushUp", 3, nullptr, 0.6f},
         {"4 Sitting", 4, nullptr, 0.5f},        {"5 LookAround", 5, nullptr, 0.6f},    {"7 Rapping", 7, nullptr, 0.2f},
         {"8 JoyfulJump", 8, nullptr, 0.55f},    {"9 Backflip", 9, nullptr, 0.7f},      {"10 Brakedance", 10, nullptr, 0.3f},
@@ -110,14 +134,26 @@ int main(int argc, char** argv) {
         {"Run", -1, "Run", 0.16f},              {"Run", -1, "Run", 0.48f},             {"Attack (hit frame)", -1, "Attack", 0.45f},
         {"BreakFree (tear)", -1, "BreakFree", 0.72f}, {"BreakFree (struggle)", -1, "BreakFree", 0.45f}, {"Hit", -1, "Hit", 0.08f},
     };
+    // The rest of the cast: "anim_pose_sheet out.png cast".
+    const Cell castCells[] = {
+        {"Player Idle", -1, "Idle", 0.5f, "Player"},     {"Player Walk", -1, "Walk", 0.1f, "Player"},
+        {"Player Walk", -1, "Walk", 0.4f, "Player"},     {"Player KnockBack", -1, "TapeKnockBack", 0.06f, "Player"},
+        {"Player Dead", -1, "Dead", 0.5f, "Player"},     {"Player Dead", -1, "Dead", 1.4f, "Player"},
+        {"Boss Idle 19", 19, nullptr, 0.2f, "Boss"},     {"Boss Run", -1, "Run", 0.16f, "Boss"},
+        {"Boss JumpPrep", -1, "PowerJumpPrep", 0.5f, "Boss"}, {"Boss JumpAir", -1, "PowerJumpAir", 0.2f, "Boss"},
+        {"Boss Land", -1, "PowerJumpLand", 0.12f, "Boss"}, {"Boss Attack", -1, "Attack", 0.45f, "Boss"},
+        {"Victim Fallen", -1, "Fallen", 0.3f, "Victim"}, {"Victim Plead", -1, "Plead", 0.3f, "Victim"},
+        {"Victim GetUp", -1, "GetUp", 0.45f, "Victim"},  {"Victim Thanks", -1, "Thanks", 0.4f, "Victim"},
+    };
+    const bool cast = argc > 2 && std::string(argv[2]) == "cast";
+    const Cell* cells = cast ? castCells : enemyCells;
     const int columns = 8;
     const float dx = 1.9f, dy = 3.1f;
-    const int count = static_cast<int>(sizeof(cells) / sizeof(cells[0]));
+    const int count = cast ? static_cast<int>(std::size(castCells)) : static_cast<int>(std::size(enemyCells));
     const int rows = (count + columns - 1) / columns;
 
     auto ground = std::make_shared<Material>("Standard");
     ground->SetColor(glm::vec4(0.72f, 0.8f, 0.66f, 1));
-    auto ink = std::make_shared<Material>("Standard");
     std::vector<Animator*> animators;
     for (int i = 0; i < count; ++i) {
         const int col = i % columns, row = i / columns;
@@ -128,6 +164,8 @@ int main(int argc, char** argv) {
         tile->AddComponent<MeshFilter>()->Mesh = Assets::Load<Mesh>("builtin:mesh/box");
         tile->AddComponent<MeshRenderer>()->SetSharedMaterial(ground);
 
+        auto tpl = BodyOf(cells[i].character);
+        if (!tpl) return 1;
         SceneObject* enemy = Instantiate(tpl, nullptr, at, Math::Euler(0, 180, 0));
         if (!enemy) return 1;
         Animator* a = enemy->GetComponent<Animator>();
@@ -136,10 +174,7 @@ int main(int argc, char** argv) {
             a->SetInteger("idle", cells[i].idle);
             a->Play("Idle");
         } else {
-            // The conditions that keep the state playing, as the enemy sets them.
-            const std::string st = cells[i].state;
-            a->SetBool("Move", st == "Run");
-            a->SetBool("Attack", st == "Attack");
+            Hold(a, cells[i].state);
             a->Play(cells[i].state);
         }
         a->Evaluate(0.0f);
@@ -153,7 +188,6 @@ int main(int argc, char** argv) {
         text->CharacterSize = 0.05f;
         text->Color = glm::vec4(0.1f, 0.1f, 0.12f, 1);
     }
-    (void)ink;
 
     SceneObject* cam = app.CreateObject("Main Camera");
     cam->SetTag("MainCamera");
