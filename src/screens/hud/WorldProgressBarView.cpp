@@ -82,6 +82,10 @@ void WorldProgressBarView::OnShow() {
                 if (item->UnlockLevel == i + level - a) marker->SetHasNewItem(item);
             if (T && i == a + b && !L[static_cast<size_t>(i)].boss) marker->SetHasNewItem(T);
             engine::Transform& t = obj->GetTransform();
+            if (MarkerSpacing > 0.0f) {
+                if (auto* rect = obj->GetComponent<engine::RectTransform>())
+                    rect->SetAnchoredPosition({(static_cast<float>(i) - 0.5f * static_cast<float>(L.size() - 1)) * MarkerSpacing, 0.0f});
+            }
             engine::TweenManager::Instance()
                 .To<glm::vec3>([&t] { return t.LocalScale(); }, [&t](glm::vec3 s) { t.SetLocalScale(s); }, glm::vec3(1.4f), 0.08f)
                 .SetLoops(2, engine::LoopType::Yoyo)
@@ -108,6 +112,7 @@ static engine::TypeBuilder<WorldProgressBarView> g_worldProgressType =
         .Field("LevelMarkerPrefab", &WorldProgressBarView::LevelMarkerPrefab)
         .Field("CurrentLevelText", &WorldProgressBarView::CurrentLevelText)
         .Field("LevelsContainer", &WorldProgressBarView::LevelsContainer)
-        .Field("NumTutorialLevels", &WorldProgressBarView::NumTutorialLevels);
+        .Field("NumTutorialLevels", &WorldProgressBarView::NumTutorialLevels)
+        .Field("MarkerSpacing", &WorldProgressBarView::MarkerSpacing);
 
 }  // namespace Views::WorldProgress

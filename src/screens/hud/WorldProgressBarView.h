@@ -23,6 +23,9 @@ public:
     engine::Ref<engine::Text> CurrentLevelText;
     engine::Ref<engine::RectTransform> LevelsContainer;
     int32_t NumTutorialLevels = 0;
+    // Centre-to-centre distance of the markers laid out in a row across the container; 0 leaves
+    // their placement to the marker template.
+    float MarkerSpacing = 0.0f;
 
     // ---- found on the first frame ----
     engine::Ref<Kernel::HyperLoader> levelLoader;

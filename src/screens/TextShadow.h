@@ -1,0 +1,19 @@
+// A soft drop shadow under a label: a darker copy that follows the label's text, so titles and
+// numbers set at run time keep their shadow.
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Text.h"
+
+class TextShadow : public engine::Component {
+public:
+    engine::Ref<engine::Text> Source;  // null: the text on the parent object
+
+    void Start() override;
+    void LateUpdate() override;
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+
+private:
+    engine::Ref<engine::Text> own_;
+};

@@ -1,0 +1,177 @@
+// The shipped screens: every icon paints, the screen templates load into the boot scene with their
+// references wired, and under the offscreen window the start, victory and lose screens draw over a
+// real level. Set WRAP_SCREENSHOT_DIR to keep the pictures (docs/screenshots uses them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../core/TestDirs.h"
+#include "core/controllers/GameController.h"
+#include "core/kernel/DVR.h"
+#include "core/kernel/Singleton.h"
+#include "engine/core/App.h"
+#include "engine/core/Asset.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UiSystem.h"
+#include "screens/ScreenIcons.h"
+#include "screens/gameend/LoseView.h"
+#include "screens/gameend/UnlockView.h"
+#include "screens/gameend/VictoryView.h"
+#include "screens/hud/HyperProgressBar.h"
+#include "screens/hud/StartView.h"
+#include "screens/hud/WorldProgressBarView.h"
+
+namespace {
+
+using Models::GameState;
+
+TEST(ScreenIconsTest, EveryIconPaintsAndUnknownNamesAreNamedInTheError) {
+    for (const std::string& name : ScreenIcons::Names()) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto tex = ScreenIcons::Paint(name, error);
+        ASSERT_TRUE(tex) << error;
+        int opaque = 0, clear = 0;
+        for (size_t i = 3; i < tex->Pixels().size(); i += 4) (tex->Pixels()[i] > 200 ? opaque : clear) += tex->Pixels()[i] < 20 || tex->Pixels()[i] > 200;
+        EXPECT_GT(opaque, 500) << "a visible shape";
+        EXPECT_GT(clear, 500) << "on a transparent ground";
+    }
+    std::string error;
+    EXPECT_FALSE(ScreenIcons::Paint("unicorn", error));
+    EXPECT_NE(error.find("unicorn"), std::string::npos);
+}
+
+class ShippedScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Assets::Clear();
+        Kernel::Singleton<Kernel::HyperLoader>::Init();
+        Kernel::DVR::RestoreDefaults();
+    }
+    void TearDown() override {
+        app.reset();
+        engine::Assets::Clear();
+    }
+    void Boot(int level, bool window) {
+        data.dir.Write("GameModel.save", "{\"Level\":" + std::to_string(level) + "}");
+        engine::AppConfig config;
+        config.headless = !window;
+        config.contentDir = "content";
+        app = std::make_unique<engine::App>(config);
+        if (window) {
+            std::string error;
+            ASSERT_TRUE(engine::Window::Create(engine::WindowConfig{}, error)) << error;
+            renderer = app->GetSubsystem<engine::Renderer>();
+            ASSERT_TRUE(renderer);
+        }
+        engine::UiSystem::Ensure();
+        if (renderer)
+            renderer->AddOverlayCallback([](engine::IUiPainter& painter) {
+                if (auto* ui = engine::UiSystem::Current()) ui->Draw(painter);
+            });
+        ASSERT_TRUE(app->LoadBuildList());
+        ASSERT_NE(app->LoadSceneImmediate(0), nullptr);
+        gc = app->FindObjectOfType<Controllers::GameController>();
+        ASSERT_NE(gc, nullptr);
+    }
+    Models::GameModel& Model() { return gc->GameModel(); }
+    void RunUntilState(GameState s, int limit = 240) {
+        for (int i = 0; i < limit && Model().State != s; ++i) app->Frame();
+        ASSERT_EQ(Model().State, s);
+    }
+    void Seconds(float s) {
+        for (float t = 0; t < s; t += 1.0f / 60.0f) app->Frame();
+    }
+    template <class T> T* Find() { return app->FindObjectOfType<T>(true); }
+    // Renders a frame and keeps it when pictures are asked for; returns the frame's pixels.
+    std::vector<uint8_t> Shot(const std::string& name, int& w, int& h) {
+        const char* dir = std::getenv("WRAP_SCREENSHOT_DIR");
+        if (dir && *dir) renderer->RequestScreenshot((std::filesystem::path(dir) / ("screen-" + name + ".png")).string());
+        app->Frame();
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(renderer->ReadPixels(px, w, h));
+        return px;
+    }
+    // Pixels of a colour family inside a band of rows (fractions of the height from the bottom).
+    static int Count(const std::vector<uint8_t>& px, int w, int h, float y0, float y1, bool (*pred)(int, int, int)) {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                n += pred(p[0], p[1], p[2]);
+            }
+        return n;
+    }
+
+    spinetest::DataDirScope data;
+    std::unique_ptr<engine::App> app;
+    Controllers::GameController* gc = nullptr;
+    engine::Renderer* renderer = nullptr;
+};
+
+TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
+    Boot(3, false);
+    auto* victory = Find<Views::GameEnd::VictoryView>();
+    ASSERT_NE(victory, nullptr);
+    for (bool wired : {bool(victory->LevelText), bool(victory->MulText), bool(victory->LevelMoneyText), bool(victory->UnlockContainer),
+                       bool(victory->UnlockFx), bool(victory->UnlockText), bool(victory->EmptyImage), bool(victory->UnlockImage),
+                       bool(victory->ClaimButton), bool(victory->ExtraButton), bool(victory->NoButton)})
+        EXPECT_TRUE(wired);
+    auto* lose = Find<Views::GameEnd::LoseView>();
+    ASSERT_NE(lose, nullptr);
+    EXPECT_TRUE(lose->LevelText && lose->ReviveButton && lose->NoButton);
+    auto unlocks = app->FindObjectsOfType<Views::GameEnd::UnlockView>(true);
+    EXPECT_EQ(unlocks.size(), 2u) << "the tape skins' screen and the gun pick-up's";
+    auto* start = Find<Views::StartView>();
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->ShopButton && start->Tutorial);
+    auto* strip = Find<Views::WorldProgress::WorldProgressBarView>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->LevelMarkerPrefab && strip->LevelsContainer);
+    auto* bar = Find<HyperProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->ValueSprite && bar->VerticalSprite);
+
+    RunUntilState(GameState::StartMenu);
+    EXPECT_TRUE(start->IsVisible());
+    EXPECT_TRUE(strip->IsVisible());
+    EXPECT_FALSE(victory->IsVisible());
+    Model().BeginGame();
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_FALSE(start->IsVisible());
+}
+
+bool Orange(int r, int g, int b) { return r > 220 && g > 130 && g < 185 && b < 80; }
+bool Green(int r, int g, int b) { return r < 90 && g > 160 && b > 80 && b < 150; }
+bool Purple(int r, int g, int b) { return r > 130 && r < 190 && g < 120 && b > 220; }
+
+TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
+    Boot(3, true);
+    RunUntilState(GameState::StartMenu);
+    Seconds(1.6f);  // the strip's markers pop in
+    int w = 0, h = 0;
+    auto start = Shot("start", w, h);
+    EXPECT_GT(Count(start, w, h, 0.0f, 0.2f, Purple), 500) << "the shop button at the bottom left";
+
+    Model().BeginGame();
+    Model().SetLevelMoney(35);
+    gc->FinishLevel(true, 1);
+    RunUntilState(GameState::LevelCompleted);
+    Seconds(1.6f);
+    auto victory = Shot("victory", w, h);
+    EXPECT_GT(Count(victory, w, h, 0.2f, 0.33f, Orange), 2000) << "the x3 video offer";
+
+    gc->NextLevel(false);
+    RunUntilState(GameState::StartMenu);
+    Model().BeginGame();
+    gc->FinishLevel(false, 1);
+    RunUntilState(GameState::LevelFailed);
+    Seconds(1.2f);
+    auto lose = Shot("lose", w, h);
+    EXPECT_GT(Count(lose, w, h, 0.25f, 0.4f, Orange), 2000) << "the revive offer";
+}
+
+}  // namespace
