@@ -207,7 +207,9 @@ void HumanoidRig::BuildLimb(HumanBone b) {
                               ? glm::vec3(spec.size.x, spec.size.y * 0.5f, spec.size.x) : glm::vec3(spec.size.x);
         view->GetTransform().SetLocalScale(scale * s);
         view->AddComponent<MeshFilter>()->Mesh = PaintedMesh(spec.shape, colour);
-        view->AddComponent<MeshRenderer>()->SetSharedMaterial(material_);
+        // Owned, not shared: the game changes "the" body material through the first renderer it
+        // finds (its own copy, as renderers go), and that must be the one every limb draws with.
+        view->AddComponent<MeshRenderer>()->SetMaterial(material_);
         if (b == HumanBone::Head) {
             // Eyes, so a turned head reads from any angle.
             for (float side : {-1.0f, 1.0f}) {
@@ -215,7 +217,7 @@ void HumanoidRig::BuildLimb(HumanBone b) {
                 eye->GetTransform().SetLocalPosition(glm::vec3(0.075f * side, 0.21f, 0.18f) * s);
                 eye->GetTransform().SetLocalScale(glm::vec3(0.065f, 0.09f, 0.04f) * s);
                 eye->AddComponent<MeshFilter>()->Mesh = PaintedMesh(Shape::Sphere, glm::vec4(0.05f, 0.05f, 0.08f, 1.0f));
-                eye->AddComponent<MeshRenderer>()->SetSharedMaterial(material_);
+                eye->AddComponent<MeshRenderer>()->SetMaterial(material_);
             }
         }
     }

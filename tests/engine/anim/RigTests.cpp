@@ -75,6 +75,21 @@ TEST_F(Rig, BuildsEveryBoneWithMeshColliderBodyAndJoint) {
     EXPECT_TRUE(rig->BodyMaterial()->HasProperty("_Blend"));
 }
 
+TEST_F(Rig, ALookSetThroughAnyLimbReachesTheWholeBodyAndNoOtherCharacter) {
+    HumanoidRig* rig = Character();
+    SceneObject* first = root;
+    SceneObject* other = app.CreateObject("Other");
+    HumanoidRig* otherRig = other->AddComponent<HumanoidRig>();
+    // The game takes the first renderer below the character and changes its own material.
+    root->GetComponentInChildren<MeshRenderer>()->GetMaterial()->SetFloat("_Blend", 1.0f);
+    for (MeshRenderer* r : first->GetComponentsInChildren<MeshRenderer>()) {
+        EXPECT_FLOAT_EQ(r->SharedMaterial()->GetFloat("_Blend"), 1.0f) << r->GetName();
+        EXPECT_EQ(r->GetMaterial(), rig->BodyMaterial()) << r->GetName();
+    }
+    for (MeshRenderer* r : other->GetComponentsInChildren<MeshRenderer>()) EXPECT_FLOAT_EQ(r->SharedMaterial()->GetFloat("_Blend"), 0.0f);
+    EXPECT_NE(otherRig->BodyMaterial(), rig->BodyMaterial());
+}
+
 TEST_F(Rig, KeepsTheBonesATemplateSpelledOut) {
     // A template declares Spine with its body so a field can refer to it; the rig keeps both.
     root = app.CreateObject("Root");
