@@ -16,9 +16,16 @@ int GetAreaFromName(const std::string& name) {
 bool SamplePosition(const glm::vec3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask) {
     hit = NavMeshHit{};
     if (!App::Current()) return false;
-    return NavMeshWorld::Get()->SamplePosition(sourcePosition, hit, maxDistance, areaMask);
+    NavMeshWorld* w = NavMeshWorld::Get();
+    w->EnsureBuilt();
+    return w->SamplePosition(sourcePosition, hit, maxDistance, areaMask);
 }
 
-bool HasMesh() { return App::Current() && NavMeshWorld::Get()->HasMesh(); }
+bool HasMesh() {
+    if (!App::Current()) return false;
+    NavMeshWorld* w = NavMeshWorld::Get();
+    w->EnsureBuilt();
+    return w->HasMesh();
+}
 
 }  // namespace engine::NavMesh

@@ -131,16 +131,22 @@ NavMeshWorld* NavMeshWorld::Get() {
     if (auto* w = app->GetSubsystem<NavMeshWorld>()) return w;
     auto* w = app->AddSubsystem<NavMeshWorld>();
     if (NavMeshDebugDraw::IsEnabled()) PhysicsDebugDraw::Ensure();  // switched on in an earlier App
-    // Whatever level is already loaded gets its mesh now; an empty world stays quiet.
-    const int ground = Layers::NameToLayer("Ground");
-    if (ground >= 0) {
-        for (Collider* c : app->FindObjectsOfType<Collider>())
-            if (c->GetSceneObject()->Layer() == ground && !c->IsTrigger() && c->Enabled()) {
-                w->Build();
-                break;
-            }
-    }
+    // Whatever level is already loaded gets its mesh at the first question or frame; not now,
+    // since the first agent may be asking while its scene is still waking object by object.
+    w->initialBuildPending_ = true;
     return w;
+}
+
+void NavMeshWorld::EnsureBuilt() {
+    if (!initialBuildPending_) return;
+    initialBuildPending_ = false;
+    const int ground = Layers::NameToLayer("Ground");
+    if (ground < 0) return;
+    for (Collider* c : App::Current()->FindObjectsOfType<Collider>())
+        if (c->GetSceneObject()->Layer() == ground && !c->IsTrigger() && c->IsActiveAndEnabled()) {
+            Build();  // an empty world stays quiet
+            return;
+        }
 }
 
 bool NavMeshWorld::HasMesh() const { return impl_->mesh != nullptr; }
@@ -187,6 +193,7 @@ void NavMeshWorld::Clear() {
 }
 
 bool NavMeshWorld::Build(const Scene* excluding) {
+    initialBuildPending_ = false;
     const int ground = Layers::NameToLayer("Ground");
     if (ground < 0) {
         Log::Warning("navigation: no layer is named \"Ground\"; the level gets no navigation mesh");
@@ -216,6 +223,7 @@ bool NavMeshWorld::Build(const Scene* excluding) {
 
 bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles) {
     ++buildCount_;
+    initialBuildPending_ = false;
     const NavMeshBuildSettings& s = settings_;
     // Agents come off the old mesh; they are put on the new one below.
     for (auto& a : impl_->agents)
@@ -540,6 +548,7 @@ void NavMeshWorld::Move(NavMeshAgent* agent, const glm::vec3& offset) {
 }
 
 void NavMeshWorld::Update() {
+    EnsureBuilt();
     NavImpl& n = *impl_;
     if (!n.crowd) return;
     const float dt = Time::DeltaTime();

@@ -23,10 +23,12 @@ class NavMeshWorld : public Subsystem {
 public:
     NavMeshWorld();
     ~NavMeshWorld() override;
-    // The navigation of the current App, created on first use; creating it builds the mesh of what
-    // is loaded, so a level loaded before anyone asked still gets its mesh.
+    // The navigation of the current App, created on first use; a level loaded before anyone asked
+    // still gets its mesh, at the first sampling or frame.
     static NavMeshWorld* Get();
     static NavMeshWorld* Find();
+    // Builds the mesh of what is loaded if no build has run since the world was made.
+    void EnsureBuilt();
 
     const char* Name() const override { return "Navigation"; }
     void Update() override;
@@ -68,6 +70,7 @@ private:
     NavMeshBuildSettings settings_;
     std::unique_ptr<nav_detail::NavImpl> impl_;
     int buildCount_ = 0;
+    bool initialBuildPending_ = false;
 };
 
 }  // namespace engine

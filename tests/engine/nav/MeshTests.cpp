@@ -43,6 +43,18 @@ TEST_F(NavTest, SamplingFindsTheNearestGroundPointWithinTheDistanceAndMask) {
     EXPECT_EQ(NavMesh::GetAreaFromName("Lava"), -1);
 }
 
+TEST_F(NavTest, ALevelMadeBeforeTheNavigationGetsItsMeshAtTheFirstSampling) {
+    Floor();
+    NavMeshAgent* a = Agent("Waiting", {0, 0, 0});  // its enabling makes the navigation
+    EXPECT_FALSE(a->IsOnNavMesh());
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({2, 0.5f, 2}, hit, 1.0f, NavMesh::AllAreas));
+    EXPECT_TRUE(a->IsOnNavMesh());
+    EXPECT_EQ(Nav()->BuildCount(), 1);
+    Frames(3);
+    EXPECT_EQ(Nav()->BuildCount(), 1);
+}
+
 TEST_F(NavTest, OnlyEnabledSolidGroundCollidersMakeTheMesh) {
     LogCapture log;
     SceneObject* trigger = Slab("Zone", {0, -0.5f, 0}, {20, 1, 20});
