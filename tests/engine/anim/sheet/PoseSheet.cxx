@@ -63,6 +63,7 @@ struct Cell {
     const char* state;   // played directly when not an idle
     float time;          // seconds into the clip
     const char* character = "Enemy";  // templates/characters/<name>.json
+    const char* look = "";            // "angry", "flash", "shock" or "dead": the material and layer looks
 };
 
 // The body below "View" of a character template, as a template of its own (null when unreadable).
@@ -133,6 +134,10 @@ int main(int argc, char** argv) {
         {"20 Battlecry", 20, nullptr, 1.0f},    {"17 YellingOut", 17, nullptr, 0.5f},  {"13 HeadHit", 13, nullptr, 0.35f},
         {"Run", -1, "Run", 0.16f},              {"Run", -1, "Run", 0.48f},             {"Attack (hit frame)", -1, "Attack", 0.45f},
         {"BreakFree (tear)", -1, "BreakFree", 0.72f}, {"BreakFree (struggle)", -1, "BreakFree", 0.45f}, {"Hit", -1, "Hit", 0.08f},
+        {"2 LeadJab2", 2, nullptr, 0.85f},      {"6 Talking", 6, nullptr, 0.5f},       {"18 Yellin", 18, nullptr, 0.4f},
+        {"Run, angry", -1, "Run", 0.3f, "Enemy", "angry"},  {"Run, flash", -1, "Run", 0.1f, "Enemy", "flash"},
+        {"Shock layer", 0, nullptr, 0.3f, "Enemy", "shock"}, {"Shock layer", -1, "Run", 0.2f, "Enemy", "shock"},
+        {"Killed, grey", -1, "Hit", 0.1f, "Enemy", "dead"},
     };
     // The rest of the cast: "anim_pose_sheet out.png cast".
     const Cell castCells[] = {
@@ -177,8 +182,16 @@ int main(int argc, char** argv) {
             Hold(a, cells[i].state);
             a->Play(cells[i].state);
         }
+        const std::string look = cells[i].look;
+        if (look == "shock") a->SetLayerWeight(a->GetLayerIndex("Additive"), 1.0f);
         a->Evaluate(0.0f);
         a->Evaluate(cells[i].time);
+        if (auto* rig = enemy->GetComponent<HumanoidRig>(); rig && rig->BodyMaterial()) {
+            Material& m = *rig->BodyMaterial();
+            if (look == "angry" || look == "flash") m.SetFloat("_Blend", 1.0f);
+            if (look == "flash") m.SetColor("_Color2", glm::vec4(1, 1, 1, 0.62f));
+            if (look == "dead") m.SetFloat("_GrayScale", 1.0f);
+        }
 
         SceneObject* label = app.CreateObject("Label");
         label->GetTransform().SetPosition(at + glm::vec3(0, -0.32f, -0.75f));
