@@ -2,6 +2,8 @@
 // the same bodies from the animator to physics and back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
@@ -122,6 +124,34 @@ TEST_F(Rig, RagdollSwitchTogglesEveryLimbAndTheAnimator) {
     rig->SetRagdollEnabled(false);
     EXPECT_TRUE(animator->Enabled());
     for (Rigidbody* rb : rig->Bodies()) EXPECT_TRUE(rb->IsKinematic()) << rb->GetName();
+}
+
+TEST_F(Rig, RagdollFallsInOnePieceAndComesToRestOnTheGround) {
+    SceneObject* ground = app.CreateObject("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    HumanoidRig* rig = Character();
+    Steps(3);
+    std::vector<float> rest(kBones, 0.0f);
+    for (int i = 1; i < kBones; ++i) {
+        Transform* t = rig->Bone(static_cast<HumanBone>(i));
+        rest[i] = glm::distance(t->Position(), t->Parent()->Position());
+    }
+    rig->SetRagdollEnabled(true);
+    rig->Body(HumanBone::Head)->SetVelocity({0, 1, 3});  // a push, as a kill gives
+    Steps(400);
+    for (int i = 0; i < kBones; ++i) {
+        const auto b = static_cast<HumanBone>(i);
+        const glm::vec3 p = rig->Bone(b)->Position();
+        ASSERT_FALSE(glm::any(glm::isnan(p))) << HumanoidRig::BoneName(b);
+        EXPECT_GT(p.y, -0.02f) << HumanoidRig::BoneName(b) << " sank into the ground";
+        EXPECT_LT(p.y, 0.6f) << HumanoidRig::BoneName(b) << " is still up";
+        EXPECT_LT(glm::length(rig->Body(b)->Velocity()), 0.3f) << HumanoidRig::BoneName(b) << " has not settled";
+        if (i > 0) {
+            const float d = glm::distance(p, rig->Bone(b)->Parent()->Position());
+            EXPECT_NEAR(d, rest[i], 0.05f) << HumanoidRig::BoneName(b) << " came loose from its parent";
+        }
+    }
 }
 
 TEST_F(Rig, JointLimitsCountFromTheRestPoseNotTheFirstAnimatedFrame) {
