@@ -122,7 +122,21 @@ int32_t HyperLoader::findNextWorldIx(int32_t currentWorldIx) const {
 }
 
 bool HyperLoader::HasBuildIndex(int32_t ix) const {
-    return std::any_of(Levels.begin(), Levels.end(), [ix](const SceneWrapper& w) { return w.ix == ix; });
+    return std::any_of(Levels.begin(), Levels.end(), [ix](const SceneWrapper& w) { return w.ix == ix; }) || TestSceneAt(ix).has_value();
+}
+
+std::optional<SceneWrapper> HyperLoader::TestSceneAt(int32_t ix) {
+    // Scenes of the build list outside the catalogue (tape and enemy test grounds) can still be
+    // opened by build index from the command line; they never join the play order.
+    engine::App* app = engine::App::Current();
+    if (!app || ix < 2 || ix >= app->SceneCountInBuildSettings()) return std::nullopt;
+    const std::string& path = app->BuildList()[static_cast<size_t>(ix)];
+    SceneWrapper w;
+    size_t slash = path.find_last_of('/');
+    w.scene = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (w.scene.size() > 5 && w.scene.compare(w.scene.size() - 5, 5, ".json") == 0) w.scene.resize(w.scene.size() - 5);
+    w.ix = ix;
+    return w;
 }
 
 void HyperLoader::LoadLevel(int32_t level, std::function<void()> callback) {
@@ -138,12 +152,13 @@ void HyperLoader::LoadLevel(int32_t level, std::function<void()> callback) {
 
 bool HyperLoader::LoadLevelByBuildIndex(int32_t ix, std::function<void()> callback) {
     auto it = std::find_if(Levels.begin(), Levels.end(), [ix](const SceneWrapper& w) { return w.ix == ix; });
-    if (it == Levels.end()) {
+    std::optional<SceneWrapper> entry = it != Levels.end() ? std::optional<SceneWrapper>(*it) : TestSceneAt(ix);
+    if (!entry) {
         engine::Log::Error("no level of the catalogue has build index {0}", ix);
         return false;
     }
     loadedLevel = ix;
-    StartRoutine(LoadLevelCo(it->ix, *it, std::move(callback)));
+    StartRoutine(LoadLevelCo(entry->ix, *entry, std::move(callback)));
     return true;
 }
 
@@ -167,7 +182,11 @@ engine::Routine HyperLoader::LoadLevelCo(int32_t levelIndex, SceneWrapper levelS
     co_await engine::WaitForEndOfFrame();
     UnloadActiveLevels();
     engine::AsyncOp op = app->LoadSceneAsync(levelIndex);
-    co_await engine::WaitUntil([op] { return op->isDone; });
+    // The wait holds a plain pointer, not a copy of `op`: with our compiler a lambda inside a
+    // co_await expression can be destroyed twice, and a shared copy in it then frees the load
+    // operation while this routine still holds it (heap corruption a few levels later).
+    engine::AsyncOperation* loading = op.get();
+    co_await engine::WaitUntil([loading] { return loading->isDone; });
     if (op->failed || !op->scene) {
         engine::Log::Error("level scene {0} (build index {1}) failed to load", levelScene.scene, levelIndex);
     } else {
