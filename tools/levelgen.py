@@ -37,15 +37,17 @@ def vec(v):
 
 
 def box(name, pos, size, color, layer=None, tag=None, dynamic=False, mass=1.0, rot=None):
+    # The collider carries the size and the drawn box is a scaled child, so tape and joints see an
+    # unscaled body. Static scenery is a kinematic body: tape sticks to bodies only.
+    body = {"type": "Rigidbody", "Mass": mass, "Drag": 0.05, "AngularDrag": 0.1} if dynamic else \
+        {"type": "Rigidbody", "IsKinematic": True, "UseGravity": False}
     o = {
         "name": name,
         "position": vec(pos),
-        "scale": vec(size),
-        "components": [
+        "components": [body, {"type": "BoxCollider", "Size": vec(size)}],
+        "children": [{"name": "Mesh", "scale": vec(size), "components": [
             {"type": "MeshFilter", "Mesh": "builtin:mesh/box"},
-            {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]},
-            {"type": "BoxCollider", "Size": [1, 1, 1]},
-        ],
+            {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]}]}],
     }
     if rot:
         o["rotation"] = vec(rot)
@@ -53,9 +55,28 @@ def box(name, pos, size, color, layer=None, tag=None, dynamic=False, mass=1.0, r
         o["layer"] = layer
     if tag:
         o["tag"] = tag
-    if dynamic:
-        o["components"].append({"type": "Rigidbody", "Mass": mass})
     return o
+
+
+def ground(name, pos, size, color):
+    return {"name": name, "layer": "Ground", "position": vec(pos), "components": [{"type": "BoxCollider", "Size": vec(size)}],
+            "children": [{"name": "Mesh", "scale": vec(size), "components": [
+                {"type": "MeshFilter", "Mesh": "builtin:mesh/box"},
+                {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]}]}]}
+
+
+def gun_model(color):
+    # The gun floating over a gun stop: a chunky barrel and a big tape roll, readable from afar.
+    def part(name, mesh, pos, scale, col, rot=None):
+        o = {"name": name, "position": vec(pos), "scale": vec(scale),
+             "components": [{"type": "MeshFilter", "Mesh": f"builtin:mesh/{mesh}"},
+                            {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={col}"]}]}
+        if rot:
+            o["rotation"] = vec(rot)
+        return o
+    return [part("Barrel", "box", [0, 0, 0], [0.35, 0.45, 1.1], color),
+            part("Roll", "cylinder?segments=20", [0, 0.35, -0.1], [0.65, 0.15, 0.65], "f2f2f2", rot=[0, 0, 90]),
+            part("Grip", "box", [0, -0.4, -0.25], [0.25, 0.5, 0.3], "3a3f4a")]
 
 
 class Level:
@@ -133,8 +154,7 @@ class Level:
             children.append({
                 "name": "GunPickup", "id": f"{self.d['scene']}-{name}-powerup", "position": [0, 1.3, 4],
                 "components": [{"type": "PowerUp", "rotationSpeed": 90, "amplitude": 0.2, "frequency": 3}],
-                "children": [{"template": s.get("model", self.t.get("gunModel")), "name": "Model", "scale": [2.2, 2.2, 2.2]}]
-                if s.get("model", self.t.get("gunModel")) else [],
+                "children": gun_model(self.color("gun", "ff8a1f")),
             })
         elif not enemies:
             fail(where, "a stage needs enemies (only a gun stage has none)")
@@ -171,8 +191,8 @@ class Level:
             fail(self.where, f"a level has 2 to 4 stages, not {len(stages)}")
         objects = []
         objects.append({"name": "Sun", "rotation": [50, -35, 0],
-                        "components": [{"type": "Light", "Type": 1, "Color": self.theme.get("sun", [1.0, 0.96, 0.9, 1.0]),
-                                        "Intensity": 1.1, "Shadows": True, "ShadowStrength": 0.6}]})
+                        "components": [{"type": "Light", "Color": self.theme.get("sun", [1.0, 0.96, 0.9, 1.0]),
+                                        "Intensity": 1.1, "Shadows": 2}]})
         # Stops along the path.
         z = 0.0
         x = 0.0
@@ -187,12 +207,11 @@ class Level:
         tail = z + float(max([p[1] for p in last.get("runAway", [])], default=0)) + 12.0
         path.append([x, 0.0, tail])
         length = tail + 20.0
-        objects.append(box("Ground", [0, -0.5, length / 2 - 10], [60, 1, length + 20], self.color("ground", "7bbf6a"),
-                           layer="Ground"))
+        objects.append(ground("Ground", [0, -0.5, length / 2 - 10], [60, 1, length + 20], self.color("ground", "7bbf6a")))
         # A low border along both sides gives the eye a road to follow.
         for side in (-1, 1):
-            objects.append(box("Border" + ("L" if side < 0 else "R"), [side * 9, 0.25, length / 2 - 10], [1, 0.5, length + 20],
-                               self.color("border", "6aa85b"), layer="Ground"))
+            objects.append(ground("Border" + ("L" if side < 0 else "R"), [side * 9, 0.25, length / 2 - 10], [1, 0.5, length + 20],
+                                  self.color("border", "6aa85b")))
         objects.append({"name": "Path", "components": [{"type": "WalkableSpline", "Points": [vec(p) for p in path], "Linear": True}]})
         objects.append(copy.deepcopy(self.player()))
         objects.append(copy.deepcopy(self.camera()))
@@ -204,23 +223,20 @@ class Level:
         return {"objects": objects}
 
     def player(self):
-        if self.t.get("player"):
-            return {"template": self.t["player"], "name": "Player", "position": [0, 0, -6]}
-        p = self.defaults.get("player", {})
-        return {"name": "Player", "position": [0, 0, -6], "layer": "Player",
-                "components": [dict({"type": "Player"}, **p)],
-                "children": [box("Body", [0, 0.9, 0], [0.6, 1.8, 0.4], "3d7bd9")]}
+        o = {"template": self.t["player"], "name": "Player", "position": [0, 0, -6]}
+        fields = dict(self.defaults.get("player", {}))
+        fields.update(self.d.get("player", {}))
+        if fields:
+            o["overrides"] = {"": {"Player": fields}}
+        return o
 
     def camera(self):
-        if self.t.get("camera"):
-            return {"template": self.t["camera"], "name": "CameraRig"}
-        return {"name": "CameraRig", "components": [{"type": "CameraRig"}],
-                "children": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]}
+        return {"template": self.t["camera"], "name": "CameraRig"}
 
 
 def generate(desc):
     templates = desc.get("templates", {})
-    for key in ("enemy", "tape"):
+    for key in ("enemy", "tape", "player", "camera"):
         if not templates.get(key):
             fail("templates", f"\"{key}\" is missing")
     defaults = desc.get("defaults", {})
@@ -279,10 +295,13 @@ def dump(obj):
 
 
 def main():
+    global CONTENT
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true", help="compare with the files in content/ instead of writing")
     ap.add_argument("--desc", default=DESC)
+    ap.add_argument("--content", default=CONTENT, help="content directory to write into (default: the game's)")
     args = ap.parse_args()
+    CONTENT = args.content
     with open(args.desc) as f:
         desc = json.load(f)
     try:

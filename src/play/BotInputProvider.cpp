@@ -66,6 +66,8 @@ constexpr float kStripSpeed = 25.0f;
 // Frames of a drag at 60 frames a second: quick, but not a teleport.
 constexpr int kMinDragFrames = 8;
 constexpr int kMaxDragFrames = 13;
+// Seconds a screen may ignore the bot before it falls back on the game controller.
+constexpr float kGiveUpSeconds = 6.0f;
 
 glm::vec2 ScreenSize() { return {float(engine::Screen::Width()), float(engine::Screen::Height())}; }
 
@@ -242,6 +244,12 @@ void BotInputProvider::Tick(float dt) {
     switch (model.State) {
         case GameState::StartMenu:
             if (stateTime_ >= settings_.settleSeconds && restTime_ >= 1.0f) TapFreeSpot();
+            // A boot scene without a start panel (a test boot, a screen that failed to load) would
+            // keep the run here for ever: the controller's own operation starts the level.
+            if (stateTime_ >= settings_.settleSeconds + kGiveUpSeconds) {
+                engine::Log::Warning("bot: nothing on screen started the level; starting it through the game controller");
+                controller->BeginGame();
+            }
             break;
         case GameState::Game:
             // An offer in the middle of a level (a gun pick-up, a rescue) waits for an answer.
@@ -257,10 +265,18 @@ void BotInputProvider::Tick(float dt) {
                 break;
             }
             stuckTime_ += dt;
-            // A screen whose buttons the bot cannot read: a tap in a free spot may dismiss it.
-            if (stuckTime_ > 8.0f) {
-                TapFreeSpot();
+            // A screen whose buttons the bot cannot read: a tap in a free spot may dismiss it; if
+            // nothing does, the controller's own operations move on as the buttons would.
+            if (stuckTime_ > kGiveUpSeconds && stuckTime_ - dt <= kGiveUpSeconds) TapFreeSpot();
+            if (stuckTime_ > 2.0f * kGiveUpSeconds) {
                 stuckTime_ = 0.0f;
+                if (model.State == GameState::LevelFailed) {
+                    engine::Log::Warning("bot: no button on the lose screen; restarting the level through the game controller");
+                    controller->RestartLevel(false);
+                } else {
+                    engine::Log::Warning("bot: no button on the result screen; going on through the game controller");
+                    controller->NextLevel(false);
+                }
             }
             break;
         case GameState::Shop:
@@ -431,5 +447,7 @@ void BotInputProvider::PlayStage() {
     glm::vec2 from, to;
     if (!PlanDrag(*cam, aim, length, degrees, from, to)) return;
     ++stripsDragged_;
+    engine::Log::Debug("bot: strip {0} at {1} of {2}, drag ({3}, {4}) to ({5}, {6})", stripsDragged_, target->GetName(), stage->GetName(),
+                       int(from.x), int(from.y), int(to.x), int(to.y));
     Start(from, to, moveFrames, std::uniform_int_distribution<int>(1, 2)(rng_));
 }
