@@ -47,7 +47,11 @@ public:
     // None only for an empty catalogue.
     std::optional<SceneWrapper> findSceneByLevelIx(int32_t levelIx) const;
     int32_t findNextWorldIx(int32_t currentWorldIx) const;
+    // True for a catalogue level's build index, and for a test scene of the build list.
     bool HasBuildIndex(int32_t ix) const;
+    // A scene of the build list (index 2 or more) that the catalogue does not hold, as an entry
+    // that can be loaded by build index; none for the boot scene, the blank scene or a bad index.
+    static std::optional<SceneWrapper> TestSceneAt(int32_t ix);
     void UnloadActiveLevels();
     engine::Routine LoadLevelCo(int32_t levelIndex, SceneWrapper levelScene, std::function<void()> callback);
     // The level scene made active by the last load, if it is still loaded.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 
@@ -103,6 +105,33 @@ TEST(Routines, EndOfFrameWaitRunsAfterLateUpdate) {
     l->StartRoutine(r(&log));
     app.Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"late", "end"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A wait built in the co_await expression from a lambda that owns a shared value: the value must
+// be released exactly once. GCC 12 destroys such temporaries twice and corrupts the count, which
+// is why the presets build with clang.
+engine::Routine WaitOnShared(std::shared_ptr<int> value, long* useCountAfter) {
+    std::shared_ptr<int> mine = value;
+    co_await engine::WaitUntil([mine] { return *mine > 0; });
+    co_await engine::NextFrame();
+    *useCountAfter = mine.use_count();
+}
+
+TEST(Routines, WaitsBuiltInTheAwaitReleaseWhatTheyCaptureOnce) {
+    engine::App app;
+    auto* h = app.CreateObject("H")->AddComponent<Host>();
+    auto value = std::make_shared<int>(0);
+    long after = -1;
+    h->StartRoutine(WaitOnShared(value, &after));
+    app.Frame();
+    *value = 1;
+    app.RunFrames(3);
+    EXPECT_EQ(after, 3);  // value, the routine's parameter and its local copy
+    EXPECT_EQ(value.use_count(), 1);
 }
 
 }  // namespace
