@@ -18,6 +18,13 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiSystem.h"
 
 namespace demo {
 
@@ -88,25 +95,37 @@ struct Scene {
     engine::ParticleSystem* burst = nullptr;
     engine::MeshRenderer* tape = nullptr;
     engine::MeshRenderer* box = nullptr;
+    engine::Canvas* panel = nullptr;
 };
 
-// Draws the level panel: a rounded-looking card with "第 1 关" and a button.
-inline void DrawPanel(engine::IUiPainter& p) {
-    auto rect = [&](float x, float y, float w, float h, glm::vec4 c) {
-        engine::UiVertex v[6] = {{{x, y}, {0, 0}, c}, {{x, y + h}, {0, 1}, c}, {{x + w, y + h}, {1, 1}, c},
-                                 {{x, y}, {0, 0}, c}, {{x + w, y + h}, {1, 1}, c}, {{x + w, y}, {1, 0}, c}};
-        p.DrawTriangles(v, 6, nullptr, glm::vec4(0, 0, -1, -1));
-    };
-    rect(70, 700, 400, 200, glm::vec4(0.1f, 0.12f, 0.2f, 0.8f));
-    rect(74, 704, 392, 192, glm::vec4(0.16f, 0.2f, 0.33f, 0.85f));
-    const std::string title = "第 1 关";
-    glm::vec2 ts = p.MeasureText(title, 56, nullptr);
-    p.DrawText(title, {270 - ts.x * 0.5f, 825}, 56, glm::vec4(1, 0.9f, 0.3f, 1), nullptr, glm::vec4(0, 0, -1, -1));
-    rect(170, 725, 200, 64, glm::vec4(0.2f, 0.75f, 0.35f, 1));
-    rect(170, 725, 200, 8, glm::vec4(0.12f, 0.5f, 0.22f, 1));
-    const std::string label = "开始游戏";
-    glm::vec2 ls = p.MeasureText(label, 34, nullptr);
-    p.DrawText(label, {270 - ls.x * 0.5f, 747}, 34, glm::vec4(1), nullptr, glm::vec4(0, 0, -1, -1));
+// The level panel, built with the UI toolkit as a screen would be: a rounded card with the level
+// title "第 1 关" and a start button, on an overlay canvas laid out for the 1080 × 1920 reference
+// screen (at 540 × 960 every unit is half a pixel).
+inline engine::Canvas* BuildPanel(engine::App& app) {
+    (void)app;
+    engine::UiSystem::Ensure();
+    engine::Canvas* canvas = engine::ui::CreateCanvas("LevelPanel");
+    engine::Image* card = engine::ui::CreateImage("Card", &canvas->GetTransform(), {800, 400}, {0.1f, 0.12f, 0.2f, 0.8f});
+    card->Shape = engine::ImageShape::RoundedRect;
+    card->CornerRadius = 48;
+    card->GetRectTransform()->SetAnchoredPosition({0, 640});
+    engine::Image* inner = engine::ui::CreateImage("Inner", &card->GetTransform(), {0, 0}, {0.16f, 0.2f, 0.33f, 0.85f});
+    inner->Shape = engine::ImageShape::RoundedRect;
+    inner->CornerRadius = 40;
+    inner->RaycastTarget = false;
+    inner->GetRectTransform()->Stretch();
+    inner->GetRectTransform()->SetOffsetMin({8, 8});
+    inner->GetRectTransform()->SetOffsetMax({-8, -8});
+    engine::Text* title = engine::ui::CreateText("Title", &card->GetTransform(), "第 1 关", 112, {800, 160});
+    title->Color = {1, 0.9f, 0.3f, 1};
+    title->GetRectTransform()->SetAnchoredPosition({0, 90});
+    engine::Button* start = engine::ui::CreateButton("Start", &card->GetTransform(), "开始游戏", {400, 128}, {0.2f, 0.75f, 0.35f, 1});
+    start->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -86});
+    if (auto* label = start->GetComponentInChildren<engine::Text>()) {
+        label->Color = glm::vec4(1);
+        label->FontSize = 68;
+    }
+    return canvas;
 }
 
 inline Scene Build(engine::App& app) {
@@ -168,7 +187,11 @@ inline Scene Build(engine::App& app) {
     tm->CharacterSize = 0.12f;
     tm->Color = {1, 0.95f, 0.2f, 1};
 
-    if (auto* r = app.GetSubsystem<engine::Renderer>()) r->SetOverlayCallback(DrawPanel);
+    s.panel = BuildPanel(app);
+    if (auto* r = app.GetSubsystem<engine::Renderer>())
+        r->SetOverlayCallback([](engine::IUiPainter& p) {
+            if (auto* ui = engine::UiSystem::Current()) ui->Draw(p);
+        });
     return s;
 }
 

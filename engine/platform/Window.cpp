@@ -146,6 +146,12 @@ void Window::SetFullscreen(bool on) {
     UpdateScreenSize();
 }
 
+void Window::SetSize(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_, width, height);
+    UpdateScreenSize();
+}
+
 void Window::UpdateScreenSize() {
     if (!window_) return;
     int w = 0, h = 0, dw = 0, dh = 0;
@@ -179,7 +185,6 @@ void Window::PumpEvents() {
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 Key k = MapKey(e.key.keysym.sym);
-                if (k == Key::F11 && e.type == SDL_KEYDOWN) ToggleFullscreen();
                 if (k != Key::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
                 break;
             }

@@ -1,5 +1,6 @@
 // The game's window: an SDL window with an OpenGL 3.3 core context, portrait phone-shaped by
-// default, resizable (the layout follows), F11 for fullscreen, high-DPI aware, vsync on. It feeds
+// default, resizable (the layout follows), fullscreen on request (the game's loop binds F11 to
+// ToggleFullscreen; the window does not, so one key press toggles once), high-DPI aware, vsync on. It feeds
 // mouse, touch and keys into the input state and closes the game when the window is closed.
 // Without a display it falls back to SDL's offscreen driver, which renders the same frames; in
 // headless runs no window is made at all.
@@ -44,6 +45,8 @@ public:
     void SetFullscreen(bool on);
     bool IsFullscreen() const { return fullscreen_; }
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+    // Resizes the window (in window points), as the player dragging its border would.
+    void SetSize(int width, int height);
 
     // Reads pending window, mouse, touch and keyboard events into the input state.
     void PumpEvents();

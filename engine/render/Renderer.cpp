@@ -181,6 +181,11 @@ struct Renderer::Impl {
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // The frame is drawn into our own target the size of the screen, then copied to the window.
+    // The window's own buffer may not follow a resize (the offscreen driver's surface keeps its
+    // first size), and screenshots must show the whole frame at the size the game lays out for.
+    GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    int frameW = 0, frameH = 0;
     GLuint uiProgram = 0, uiVao = 0, uiVbo = 0;
     size_t uiBytes = 0;
     GLint uiScreenLoc = -1, uiTexLoc = -1;
@@ -202,6 +207,34 @@ struct Renderer::Impl {
     float shadowStrength = 0;
     Light* light = nullptr;
     RenderStats* stats = nullptr;
+
+    void EnsureFrameTarget(int w, int h) {
+        if (frameFbo && frameW == w && frameH == h) return;
+        if (!frameFbo) {
+            glGenFramebuffers(1, &frameFbo);
+            glGenRenderbuffers(1, &frameColor);
+            glGenRenderbuffers(1, &frameDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Fall back to drawing straight into the window.
+            Log::Error("Renderer: cannot make a {0}x{1} frame target; drawing to the window directly", w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &frameFbo);
+            glDeleteRenderbuffers(1, &frameColor);
+            glDeleteRenderbuffers(1, &frameDepth);
+            frameFbo = frameColor = frameDepth = 0;
+        }
+        frameW = w;
+        frameH = h;
+    }
 
     void ResetStateCache() {
         boundProgram = 0;
@@ -556,6 +589,11 @@ void Renderer::DetachContext() {
     glDeleteVertexArrays(1, &d.emptyVao);
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
+    if (d.frameFbo) {
+        glDeleteFramebuffers(1, &d.frameFbo);
+        glDeleteRenderbuffers(1, &d.frameColor);
+        glDeleteRenderbuffers(1, &d.frameDepth);
+    }
     if (d.uiProgram) glDeleteProgram(d.uiProgram);
     glDeleteVertexArrays(1, &d.uiVao);
     glDeleteBuffers(1, &d.uiVbo);
@@ -582,7 +620,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = Screen::Width();
     height = Screen::Height();
     rgba.resize(size_t(width) * height * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->frameW == width && impl_->frameH == height ? impl_->frameFbo : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -632,7 +670,8 @@ void Renderer::Render() {
     ++RenderWorld::renderedFrame;
     const int W = Screen::Width(), H = Screen::Height();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    d.EnsureFrameTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
     glViewport(0, 0, W, H);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
@@ -864,7 +903,7 @@ void Renderer::Render() {
                 }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
             const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
             d.shadowMatrix = bias * lightViewProj;
             d.shadowsOn = true;
@@ -966,6 +1005,12 @@ void Renderer::Render() {
         }
     }
     glBindVertexArray(0);
+    if (d.frameFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
+    }
 
     stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/render/TextAnchor.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine {
@@ -15,11 +16,6 @@ namespace engine {
 class Font;
 class Texture;
 
-enum class TextAnchor : int32_t {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
-};
 
 class Text : public Graphic {
 public:

@@ -11,13 +11,14 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/core/Event.h"
 #include "tools/DemoScene.h"
 
 using namespace engine;
 
 namespace {
 
-struct Image {
+struct Picture {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     glm::vec3 At(int x, int y) const {
@@ -40,7 +41,7 @@ struct Image {
             for (int x = int(rect.x); x < int(rect.x + rect.z); ++x) n += pred(At(x, y));
         return n;
     }
-    float Difference(const Image& o, glm::vec4 rect) const {
+    float Difference(const Picture& o, glm::vec4 rect) const {
         float d = 0;
         int n = 0;
         for (int y = int(rect.y); y < int(rect.y + rect.w); ++y)
@@ -81,9 +82,9 @@ struct WindowFixture : ::testing::Test {
         renderer = app.GetSubsystem<Renderer>();
         ASSERT_TRUE(renderer);
     }
-    Image Frame() {
+    Picture Frame() {
         app.Frame();
-        Image img;
+        Picture img;
         EXPECT_TRUE(renderer->ReadPixels(img.px, img.w, img.h));
         return img;
     }
@@ -105,7 +106,7 @@ TEST_F(WindowFixture, DemoSceneScreenshotShowsEveryPart) {
     const std::string path = ::testing::TempDir() + "/render_demo_test.png";
     std::filesystem::remove(path);
     renderer->RequestScreenshot(path);
-    Image full = Frame();
+    Picture full = Frame();
     ASSERT_TRUE(renderer->LastScreenshotOk());
     ASSERT_TRUE(std::filesystem::exists(path));
     // The written file is the frame that was read back.
@@ -139,7 +140,7 @@ TEST_F(WindowFixture, DemoSceneScreenshotShowsEveryPart) {
     Bounds burstBox(s.burst->GetTransform().Position(), glm::vec3(3.0f));
     glm::vec4 burstRect = ScreenRect(*s.camera, burstBox);
     s.burst->Stop(true, true);
-    Image noBurst = Frame();
+    Picture noBurst = Frame();
     EXPECT_GT(full.Difference(noBurst, burstRect), 0.02f);
     EXPECT_GT(full.Count(burstRect, [](glm::vec3 c) { return Luma(c) > 0.9f; }),
               noBurst.Count(burstRect, [](glm::vec3 c) { return Luma(c) > 0.9f; }) + 50);
@@ -148,7 +149,7 @@ TEST_F(WindowFixture, DemoSceneScreenshotShowsEveryPart) {
     const glm::vec3 sphere(2.1f, 0.7f, 1.2f);
     const glm::vec3 dir = s.light->Direction();
     s.light->SetShadows(LightShadows::None);
-    Image noShadow = Frame();
+    Picture noShadow = Frame();
     const glm::vec4 all(0, 0, 540, 960);
     EXPECT_GT(noShadow.Count(all, [&, i = 0](glm::vec3 c) mutable {
         glm::vec3 d = noBurst.At(i % 540, i / 540);
@@ -202,6 +203,47 @@ TEST_F(WindowFixture, PointerEventsArriveInPixelsFromTheBottomLeft) {
     SDL_PushEvent(&q);
     app.Frame();
     EXPECT_TRUE(app.QuitRequested());
+}
+
+// The window, the renderer and the UI in one App: a click on the demo panel's button arrives from
+// SDL, is taken by the UI (not by gameplay), and after a resize the panel is laid out for the new
+// window and drawn at its size.
+TEST_F(WindowFixture, UiTakesPressesFromTheWindowAndFollowsResizes) {
+    demo::Build(app);
+    auto* start = FindObjectOfType<engine::Button>();
+    ASSERT_TRUE(start);
+    int clicks = 0;
+    ScopedConnection c = start->onClick.Subscribe([&] { ++clicks; });
+    auto push = [](Uint32 type, int x, int yFromTop) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = yFromTop;
+        SDL_PushEvent(&e);
+    };
+    app.Frame();
+    push(SDL_MOUSEBUTTONDOWN, 270, 960 - 757);  // the button's centre
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::PointerOverUI());
+    push(SDL_MOUSEBUTTONUP, 270, 960 - 757);
+    app.Frame();
+    app.Frame();
+    EXPECT_EQ(clicks, 1);
+
+    window->SetSize(720, 1280);
+    app.Frame();
+    EXPECT_EQ(Input::ScreenSize(), glm::vec2(720, 1280));
+    Picture big = Frame();
+    ASSERT_EQ(big.w, 720);
+    ASSERT_EQ(big.h, 1280);
+    EXPECT_NEAR(FindObjectOfType<engine::Canvas>()->CurrentScale(), 720.0f / 1080.0f, 1e-4f);
+    // The button keeps its place on the reference screen: centre at (360, 1280 / 2 + 554 × 2 / 3).
+    glm::vec3 button = big.Mean({360 - 100, 640 + 554 * 2.0f / 3.0f});
+    EXPECT_GT(button.g, button.r + 0.3f);
 }
 
 TEST(Headless, RendererWithoutAContextDrawsNothingAndScreenshotsFailQuietly) {
