@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -399,6 +400,10 @@ void Animator::Resolve(int layer, Playback& p) {
     const AnimationClip* clip = ClipOf(layer, p, nullptr, nullptr, nullptr);
     float offset = p.startNormalized;
     if (p.variant >= 0) offset += st.Variants[p.variant].Offset;
+    if (st.RandomOffset && clip && clip->Loop) {
+        if (randomPhase_ < 0.0f) randomPhase_ = std::min(Random::Value(), 0.999f);
+        offset += randomPhase_;
+    }
     p.time = offset * (clip ? clip->Duration() : 1.0f);
     p.prevTime = p.time;
     p.fresh = true;

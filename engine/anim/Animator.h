@@ -169,6 +169,7 @@ private:
     glm::vec3 lookPosition_{0.0f};
     float lookWeight_ = 0.0f, lookBody_ = 0.0f, lookHead_ = 1.0f, lookClamp_ = 0.5f;
     int32_t lookSetFrame_ = 0;
+    float randomPhase_ = -1.0f;  // drawn when a state with RandomOffset first plays
 };
 
 }  // namespace engine

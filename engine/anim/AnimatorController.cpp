@@ -39,6 +39,7 @@ const TypeBuilder<AnimatorStateData> stateReg_ = TypeBuilder<AnimatorStateData>(
                                                       .Field("VariantParameter", &AnimatorStateData::VariantParameter)
                                                       .Field("Variants", &AnimatorStateData::Variants)
                                                       .Field("VariantFade", &AnimatorStateData::VariantFade)
+                                                      .Field("RandomOffset", &AnimatorStateData::RandomOffset)
                                                       .Field("Transitions", &AnimatorStateData::Transitions);
 const TypeBuilder<AnimatorLayerData> layerReg_ = TypeBuilder<AnimatorLayerData>("AnimatorLayer")
                                                       .Field("Name", &AnimatorLayerData::Name)

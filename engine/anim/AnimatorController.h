@@ -89,6 +89,9 @@ struct AnimatorStateData {
     std::string VariantParameter;  // an int parameter choosing among Variants
     std::vector<AnimatorVariantData> Variants;
     float VariantFade = 0.25f;     // cross-fade when the variant parameter changes mid-state
+    // A looping clip starts at a phase drawn once per animator (shared by its layers, so the upper
+    // and lower body stay in step): a crowd playing the same dance does not move in lockstep.
+    bool RandomOffset = false;
     std::vector<AnimatorTransitionData> Transitions;
 
     std::shared_ptr<AnimationClip> clip;

@@ -2,6 +2,11 @@
 // variants and switching the animator off.
 #include "AnimFixture.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Random.h"
+
 namespace {
 using namespace animtest;
 using nlohmann::json;
@@ -216,6 +221,35 @@ TEST_F(StateMachine, InterruptedFadeContinuesFromThePoseOnScreen) {
     EXPECT_TRUE(animator->GetNextStateInfo(0).IsName("Knock"));
     Frames(13);
     EXPECT_NEAR(SpineX(), 330.0f, 0.01f);
+}
+
+TEST_F(StateMachine, RandomOffsetSpreadsACrowdButKeepsEachBodyInStep) {
+    Clip("dance", {{"Length", 1.0}, {"Loop", true}, {"Tracks", json::array()}});
+    const json layer = {{"States", {{{"Name", "Dance"}, {"Clip", "dance"}, {"RandomOffset", true}}}}};
+    json upper = layer;
+    upper["Name"] = "Upper";
+    json doc = {{"Layers", {layer, upper}}};
+    auto shared = engine::AnimatorController::FromJson(doc, "crowd");
+    engine::Random::InitState(7);
+    std::vector<float> phases;
+    for (int i = 0; i < 4; ++i) {
+        engine::SceneObject* o = app.CreateObject("Dancer");
+        auto* a = o->AddComponent<engine::Animator>();
+        a->Controller = shared;
+        a->Evaluate(0.0f);
+        const float lower = a->GetCurrentStateInfo(0).NormalizedTime, top = a->GetCurrentStateInfo(1).NormalizedTime;
+        EXPECT_FLOAT_EQ(lower, top) << "both layers of one body start at the same phase";
+        phases.push_back(lower);
+    }
+    std::sort(phases.begin(), phases.end());
+    EXPECT_GT(phases.back() - phases.front(), 0.2f) << "the dancers are spread over the loop";
+    // The same seed gives the same crowd.
+    engine::Random::InitState(7);
+    engine::SceneObject* o = app.CreateObject("Again");
+    auto* a = o->AddComponent<engine::Animator>();
+    a->Controller = shared;
+    a->Evaluate(0.0f);
+    EXPECT_TRUE(std::find(phases.begin(), phases.end(), a->GetCurrentStateInfo(0).NormalizedTime) != phases.end());
 }
 
 }  // namespace

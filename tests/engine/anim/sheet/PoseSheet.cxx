@@ -6,6 +6,7 @@
 // The templates carry the game's own components; only the body below "View" is used here,
 // with the parts this tool does not know left out.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -185,7 +186,11 @@ int main(int argc, char** argv) {
         const std::string look = cells[i].look;
         if (look == "shock") a->SetLayerWeight(a->GetLayerIndex("Additive"), 1.0f);
         a->Evaluate(0.0f);
-        a->Evaluate(cells[i].time);
+        // Crowd states start at a random phase; step from wherever this one began to the cell's time.
+        const AnimatorStateInfo info = a->GetCurrentStateInfo(0);
+        const float begun = info.Loop ? info.NormalizedTime - std::floor(info.NormalizedTime) : 0.0f;
+        const float wanted = cells[i].time / info.Length;
+        a->Evaluate((wanted - begun + (wanted < begun ? 1.0f : 0.0f)) * info.Length);
         if (auto* rig = enemy->GetComponent<HumanoidRig>(); rig && rig->BodyMaterial()) {
             Material& m = *rig->BodyMaterial();
             if (look == "angry" || look == "flash") m.SetFloat("_Blend", 1.0f);
