@@ -224,7 +224,9 @@ TEST_F(GameEndTest, UnlockClaimOwnsTheItemOnlyForAWatchedVideoAndGoesOn) {
         ASSERT_EQ(provider->videos, 1);
         provider->Finish(earned);
         EXPECT_EQ(tape->IsPurchased, earned);
-        if (earned) EXPECT_EQ(shop->GetSelectedTape(), tape);
+        if (earned) {
+            EXPECT_EQ(shop->GetSelectedTape(), tape);
+        }
         RunUntilState(GameState::StartMenu);
         EXPECT_EQ(provider->interstitials, 0);
     }

@@ -49,7 +49,9 @@ TEST_F(HudTest, ProgressBarShowsOnlyWhilePlayingFromTheSecondLevel) {
         if (c.state == GameState::Game) Model().BeginGame();
         else Model().SetState(c.state);
         EXPECT_EQ(view->IsVisible(), c.shown);
-        if (c.shown) EXPECT_FLOAT_EQ(bar->GetFillAmount(), 0.0f) << "a new level starts empty";
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(bar->GetFillAmount(), 0.0f) << "a new level starts empty";
+        }
     }
 }
 

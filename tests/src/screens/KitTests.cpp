@@ -40,6 +40,17 @@ TEST_F(KitTest, TimedMessageShrinksAwayRightAfterItsDuration) {
     EXPECT_FLOAT_EQ(text->GetTransform().LocalScale().x, 0.0f);
 }
 
+TEST_F(KitTest, MessageWhoseCountdownLandsExactlyOnZeroStillHides) {
+    engine::Text* text = engine::ui::CreateText("Message", nullptr, "", 64, {800, 120});
+    auto* msg = text->GetSceneObject()->AddComponent<SimpleMessage>();
+    app.Frame(0.25f);
+    msg->Show("quarter steps", 2.0f, 0.5f);
+    for (int i = 0; i < 8; ++i) app.Frame(0.25f);  // 2 - 8 x 0.25 is exactly zero
+    app.Frame(0.25f);
+    app.Frame(0.25f);
+    EXPECT_FALSE(text->Enabled()) << "a countdown that ends on zero must not read as never hiding";
+}
+
 TEST_F(KitTest, MessageWithoutPositiveDurationStays) {
     for (float duration : {-1.0f, 0.0f}) {
         SCOPED_TRACE(duration);

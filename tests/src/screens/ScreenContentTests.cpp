@@ -145,7 +145,6 @@ TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
 }
 
 bool Orange(int r, int g, int b) { return r > 220 && g > 130 && g < 185 && b < 80; }
-bool Green(int r, int g, int b) { return r < 90 && g > 160 && b > 80 && b < 150; }
 bool Purple(int r, int g, int b) { return r > 130 && r < 190 && g < 120 && b > 220; }
 
 TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
