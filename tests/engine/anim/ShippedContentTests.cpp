@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace {
 using namespace engine;
@@ -162,6 +166,45 @@ TEST_F(ShippedContent, TutorialRunSlowsTheEnemyThroughTheSlowCurve) {
     a->SetBool("Move", false);
     Seconds(1.0f);
     EXPECT_FLOAT_EQ(a->GetFloat("Slow"), 1.0f);
+}
+
+// Each character template spells the skeleton out (so fields can refer to its bodies); a bone
+// misnamed or hung under the wrong parent there would leave the fields on a stray object while
+// the rig builds a second skeleton beside it.
+TEST_F(ShippedContent, CharacterTemplatesSpellTheRigsSkeleton) {
+    SceneObject* reference = app.CreateObject("Reference");
+    HumanoidRig* rig = reference->AddComponent<HumanoidRig>();
+    rig->BuildLimbs = false;
+    rig->Build();
+    std::map<std::string, std::string> parentOf;
+    for (int i = 0; i < static_cast<int>(HumanBone::Count); ++i) {
+        Transform* t = rig->Bone(static_cast<HumanBone>(i));
+        parentOf[t->GetSceneObject()->GetName()] = t->Parent() == &reference->GetTransform() ? "View" : t->Parent()->GetSceneObject()->GetName();
+    }
+    int templates = 0;
+    for (auto& e : std::filesystem::directory_iterator("content/templates/characters")) {
+        if (e.path().extension() != ".json") continue;
+        ++templates;
+        const std::string file = e.path().string();
+        nlohmann::json doc = nlohmann::json::parse(std::ifstream(file), nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << file;
+        // Finds View, then checks every object below it that is a bone, and that all bones are there.
+        std::map<std::string, int> seen;
+        std::function<void(const nlohmann::json&, const std::string&, bool)> walk = [&](const nlohmann::json& o, const std::string& parent,
+                                                                                       bool inBody) {
+            const std::string name = o.value("name", "");
+            const bool isView = name == "View";
+            if (inBody && parentOf.count(name)) {
+                ++seen[name];
+                EXPECT_EQ(parent, parentOf[name]) << file << ": " << name;
+            }
+            if (o.contains("children"))
+                for (auto& ch : o["children"]) walk(ch, name, inBody || isView);
+        };
+        for (auto& o : doc["objects"]) walk(o, "", false);
+        for (auto& [bone, parent] : parentOf) EXPECT_EQ(seen[bone], 1) << file << ": bone " << bone;
+    }
+    EXPECT_GE(templates, 4);
 }
 
 }  // namespace
