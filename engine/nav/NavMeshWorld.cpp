@@ -40,6 +40,8 @@ constexpr float kTargetExtents[3] = {5.0f, 10.0f, 5.0f};
 constexpr float kResumeMargin = 0.2f;
 constexpr float kArriveEpsilon = 0.01f;
 constexpr float kBrakingShare = 0.75f;
+// A transform moved further than this since the agent wrote it was moved by someone else.
+constexpr float kTeleportDistance = 1e-3f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
@@ -561,7 +563,10 @@ void NavMeshWorld::Update() {
         if (a->crowdIndex_ < 0) continue;
         if (a->updatePosition_) {
             const glm::vec3 p = a->GetTransform().Position();
-            if (p != a->lastWritten_) {
+            // A millimetre of slack: under a parent, the pose written last frame does not read
+            // back bit for bit, and re-placing every frame would throw the path away each time.
+            const glm::vec3 moved = p - a->lastWritten_;
+            if (glm::dot(moved, moved) > kTeleportDistance * kTeleportDistance) {
                 Place(a, p - glm::vec3(0, a->baseOffset_, 0));
                 if (a->crowdIndex_ < 0) continue;
             }

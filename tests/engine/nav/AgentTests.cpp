@@ -116,6 +116,23 @@ TEST_F(NavTest, MovingTheTransformTeleportsTheAgentAndDisablingTakesItOff) {
     EXPECT_LT(Flat(Pos(a), {-4, 0, -4}), 0.2f);
 }
 
+TEST_F(NavTest, AnAgentUnderATurnedAndScaledParentWalksAsFastAsAnyOther) {
+    Floor();
+    ASSERT_TRUE(Nav()->Build());
+    SceneObject* stage = app.CreateObject("Stage");
+    stage->GetTransform().SetPosition({1.3f, 0.0f, -0.7f});
+    stage->GetTransform().SetRotation(Math::Euler(0.0f, 33.0f, 0.0f));
+    stage->GetTransform().SetLocalScale(glm::vec3(1.37f));
+    SceneObject* o = app.CreateObject("Enemy", &stage->GetTransform());
+    o->GetTransform().SetPosition({-4, 0, -4});
+    auto* a = o->AddComponent<NavMeshAgent>();
+    a->SetSpeed(3.5f);
+    a->SetAcceleration(12.0f);
+    a->SetDestination({4, 0, 4});
+    Frames(240);  // 11.3 m at 3.5 m/s takes under 4 s
+    EXPECT_LT(Flat(Pos(a), {4, 0, 4}), 0.2f);
+}
+
 TEST_F(NavTest, TwoAgentsCrossingDoNotWalkThroughEachOther) {
     Floor();
     ASSERT_TRUE(Nav()->Build());
