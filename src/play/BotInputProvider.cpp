@@ -324,6 +324,7 @@ bool BotInputProvider::PressBestButton(bool inLevel) {
     if (!best) return false;
     ++buttonsPressed_;
     lastButton_ = best->GetName();
+    engine::Log::Debug("bot: presses {0} ({1})", lastButton_, bestWords);
     Start(bestAt, bestAt, 0, 3);
     return true;
 }
