@@ -202,6 +202,20 @@ TEST_F(GameEndTest, WinThatCompletesAnUnlockFillsTheBarThenShowsTheUnlockScreen)
     EXPECT_FALSE(tapeScreen->IsVisible());
 }
 
+TEST_F(GameEndTest, LeavingTheVictoryMidRoutineNeverSwitchesToTheUnlockLater) {
+    // The tutorial win offers claim at once; taking it before the unlock bar has filled must not
+    // let the routine call the unlock screen over the next level.
+    Item tape = MakeUnlockable("TapeCandy", Models::ItemType::Tape, 80, 20);
+    Boot(0, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), tape});
+    MakeVictory();
+    Win(5);
+    ASSERT_EQ(Buttons(), "claim ");
+    Press(claim);
+    RunUntilState(GameState::StartMenu);
+    Seconds(4.0f);
+    EXPECT_EQ(Model().State, GameState::StartMenu);
+}
+
 TEST_F(GameEndTest, UnlockScreenOfOneTypeIgnoresItemsOfTheOther) {
     Item gun = MakeUnlockable("GunVolt", Models::ItemType::Gun, 100, 20);
     Boot(2, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), gun});

@@ -2,6 +2,7 @@
 
 #include "ScreensFixture.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "screens/hud/HudWidgets.h"
 #include "screens/hud/HyperProgressBar.h"
@@ -192,6 +193,19 @@ TEST_F(WorldStripTest, MarkersShowProgressBossGunAndTheTapeTwoLevelsAhead) {
     Model().StartMenu();  // shown again: the strip is rebuilt, not added to
     Frames(2);
     EXPECT_EQ(container->GetTransform().ChildCount(), 6u);
+}
+
+TEST_F(WorldStripTest, TapeWithoutAnUnlockAmountIsLeftOffTheStripWithAnError) {
+    Item tape = MakeUnlockable("TapeBroken", Models::ItemType::Tape, 40, 0);
+    Boot(2, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), tape});
+    WorldProgressBarView* view = MakeStrip(1);
+    engine::LogCapture logs;
+    Model().StartMenu();
+    ASSERT_TRUE(view->IsVisible());
+    app->Frame();
+    ASSERT_EQ(container->GetTransform().ChildCount(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_FALSE(WorldMarker::On(Marker(i)->Tape));
+    EXPECT_TRUE(logs.Contains("item TapeBroken: UnlockAmount must be above 0", engine::LogLevel::Error));
 }
 
 TEST_F(WorldStripTest, StripStaysHiddenThroughTheTutorialLevels) {
