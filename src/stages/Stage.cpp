@@ -90,11 +90,17 @@ void Stage::OnEnemyBound(Enemy* enemy) {
 }
 
 std::optional<glm::vec3> Stage::GetLookPoint() const {
-    std::vector<glm::vec3> alive;
-    for (const auto& e : enemies)
-        if (e && !e->IsKilled()) alive.push_back(e->GetTransform().Position());
-    if (alive.empty()) return std::nullopt;
-    return GetCentroid(alive);
+    // Asked every frame while the player fights: the box grows in place instead of collecting the
+    // positions first.
+    std::optional<glm::vec3> lo, hi;
+    for (const auto& e : enemies) {
+        if (!e || e->IsKilled()) continue;
+        const glm::vec3 p = e->GetTransform().Position();
+        lo = lo ? glm::min(*lo, p) : p;
+        hi = hi ? glm::max(*hi, p) : p;
+    }
+    if (!lo) return std::nullopt;
+    return (*lo + *hi) * 0.5f;
 }
 
 glm::vec3 Stage::GetCentroid(const std::vector<glm::vec3>& positions) {

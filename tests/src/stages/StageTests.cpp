@@ -9,7 +9,12 @@
 #include "stages/PowerUp.h"
 #include "stages/Stage.h"
 #include "stages/StageBoss.h"
+#include "stages/StageFinished.h"
 #include "stages/StageGun.h"
+#include "stages/ITutorialStep2View.h"
+#include "stages/TutorialStep2Stage.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 
 using namespace enemytest;
 
@@ -263,4 +268,74 @@ TEST_F(GunStageTest, NewGunIsUnlockedShownAndThePlayerWaitsForTheScreen) {
     Seconds(0.2f);
     EXPECT_TRUE(stage->IsComplete());
     EXPECT_EQ(rec.calls, std::vector<std::string>{"complete"});
+}
+
+namespace {
+struct FakeHintView : engine::Component, ITutorialStep2View {
+    bool shown = false;
+    void ShowView() override { shown = true; }
+    void HideView() override { shown = false; }
+};
+}  // namespace
+
+TEST_F(StageTest, TutorialHintStaysUpUntilTheFirstBind) {
+    auto* hint = app.CreateObject("Hint")->AddComponent<FakeHintView>();
+    std::vector<Built<Enemy>> e;
+    auto* stage = MakeStage<TutorialStep2Stage>(2, &e);
+    Frames(1);
+    EXPECT_FALSE(hint->shown);
+    stage->OnBeginTrigger();
+    EXPECT_TRUE(hint->shown);
+    e[0].enemy->Bound(kForward);
+    EXPECT_FALSE(hint->shown);
+    EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::MoveToPlayer) << "the other enemy still wakes";
+}
+
+// Each celebrated stage shows a praise text a second after it completes and hides it again; a gun
+// stage is never celebrated.
+TEST_F(GunStageTest, PraiseTextFollowsCelebratedStagesOnly) {
+    gun->IsPurchased = true;
+    std::vector<Built<Enemy>> e;
+    Stage* fight = MakeStage(1, &e);
+    StageGun* gunStop = MakeGunStage();
+    engine::SceneObject* hud = app.CreateObject("Praise");
+    auto* text = hud->AddComponent<engine::Text>();
+    hud->GetTransform().SetLocalPosition({0, 5, 0});
+    auto* finished = app.CreateObject("StageFinished")->AddComponent<StageFinished>();
+    finished->strings = {"完美!"};
+    finished->text = text;
+    Frames(1);
+    EXPECT_EQ(finished->StageCount(), 2u);
+    EXPECT_FALSE(hud->ActiveSelf());
+
+    gunStop->OnBeginTrigger();
+    Seconds(1.2f);
+    EXPECT_FALSE(hud->ActiveSelf()) << "no praise for a gun";
+
+    fight->OnBeginTrigger();
+    e[0].enemy->Kill(kForward);
+    Seconds(0.9f);
+    EXPECT_FALSE(hud->ActiveSelf());
+    Seconds(0.3f);
+    EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_EQ(text->GetText(), "完美!");
+    Seconds(1.5f);
+    EXPECT_FALSE(hud->ActiveSelf());
+    EXPECT_EQ(hud->GetTransform().LocalPosition(), glm::vec3(0, 5, 0));
+}
+
+TEST_F(EnemyTest, PickupScalesWithCameraDistanceWithinItsRange) {
+    auto* cam = app.CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    cam->GetSceneObject()->SetTag("MainCamera");
+    auto* p = app.CreateObject("Pickup")->AddComponent<PowerUp>();
+    p->AutoScale = true;
+    p->amplitude = 0.0f;  // keep it at its height so the distance is exact
+    struct Case {
+        float distance, scale;
+    };
+    for (Case c : {Case{0.5f, 1.5f}, Case{1.0f, 1.5f}, Case{5.5f, 3.25f}, Case{10.0f, 5.0f}, Case{40.0f, 5.0f}}) {
+        p->GetTransform().SetPosition({0, 0, c.distance});
+        Frames(1);
+        EXPECT_NEAR(p->GetTransform().LocalScale().x, c.scale, 1e-4f) << "distance " << c.distance;
+    }
 }
