@@ -15,7 +15,7 @@ void SimpleMessage::Find() {
 
 void SimpleMessage::Start() {
     Find();
-    if (_textfield) _textfield->SetEnabled(false);
+    if (_textfield && !shown_) _textfield->SetEnabled(false);
 }
 
 void SimpleMessage::ApplyOptions(const ProtoUIFontOptions& options) {
@@ -32,6 +32,7 @@ void SimpleMessage::Show(const std::string& message, float duration, float verti
 
 void SimpleMessage::Show(const std::string& message, float duration, float verticalAlignment) {
     Find();
+    shown_ = true;
     if (_textfield) {
         _textfield->SetEnabled(true);
         _textfield->SetText(message);

@@ -25,4 +25,5 @@ public:
 private:
     void Find();
     engine::Tween scaleTween_;
+    bool shown_ = false;  // Show came first: the first frame must not switch the text off again
 };

@@ -51,6 +51,14 @@ TEST_F(KitTest, MessageWhoseCountdownLandsExactlyOnZeroStillHides) {
     EXPECT_FALSE(text->Enabled()) << "a countdown that ends on zero must not read as never hiding";
 }
 
+TEST_F(KitTest, MessageShownBeforeItsFirstFrameStaysUp) {
+    engine::Text* text = engine::ui::CreateText("Message", nullptr, "", 64, {800, 120});
+    auto* msg = text->GetSceneObject()->AddComponent<SimpleMessage>();
+    msg->Show("right away", 1.0f, 0.5f);
+    app.Frame();
+    EXPECT_TRUE(text->Enabled());
+}
+
 TEST_F(KitTest, MessageWithoutPositiveDurationStays) {
     for (float duration : {-1.0f, 0.0f}) {
         SCOPED_TRACE(duration);

@@ -10,6 +10,7 @@
 #include "core/controllers/GameController.h"
 #include "core/kernel/DVR.h"
 #include "core/kernel/Singleton.h"
+#include "economy/controllers/ShopController.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
 #include "engine/platform/Window.h"
@@ -144,6 +145,7 @@ TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
     EXPECT_FALSE(start->IsVisible());
 }
 
+bool Mint(int r, int g, int b) { return r < 140 && g > 200 && b > 110 && b < 180; }
 bool Orange(int r, int g, int b) { return r > 220 && g > 130 && g < 185 && b < 80; }
 bool Purple(int r, int g, int b) { return r > 130 && r < 190 && g < 120 && b > 220; }
 
@@ -156,6 +158,12 @@ TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
     EXPECT_GT(Count(start, w, h, 0.0f, 0.2f, Purple), 500) << "the shop button at the bottom left";
 
     Model().BeginGame();
+    Model().SetProgress(0.5f);
+    Seconds(0.5f);
+    int pw = 0, ph = 0;
+    auto playing = Shot("progress", pw, ph);
+    EXPECT_GT(Count(playing, pw, ph, 0.9f, 0.97f, Mint), 300) << "the stage bar half full at the top";
+
     Model().SetLevelMoney(35);
     gc->FinishLevel(true, 1);
     RunUntilState(GameState::LevelCompleted);
@@ -171,6 +179,22 @@ TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
     Seconds(1.2f);
     auto lose = Shot("lose", w, h);
     EXPECT_GT(Count(lose, w, h, 0.25f, 0.4f, Orange), 2000) << "the revive offer";
+
+    // Replay, and win with the tape skin one step from unlocked: the unlock screen follows.
+    gc->RestartLevel(false);
+    RunUntilState(GameState::StartMenu);
+    auto* shop = Find<Controllers::ShopController>();
+    ASSERT_NE(shop, nullptr);
+    auto tape = shop->GetCurrentUnlockableItem(Models::ItemType::Tape);
+    ASSERT_TRUE(tape);
+    tape->UnlockProgress = 100 - tape->UnlockAmount;
+    Model().BeginGame();
+    Model().SetLevelMoney(20);
+    gc->FinishLevel(true, 1);
+    RunUntilState(GameState::ItemUnlocked, 600);
+    Seconds(1.0f);
+    auto unlock = Shot("unlock", w, h);
+    EXPECT_GT(Count(unlock, w, h, 0.25f, 0.4f, Orange), 2000) << "the free-for-a-video claim";
 }
 
 }  // namespace
