@@ -1,6 +1,7 @@
 #include "engine/anim/HumanoidRig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -160,6 +161,15 @@ std::vector<Rigidbody*> HumanoidRig::LowerBodies() const {
 void HumanoidRig::Build() {
     if (built_) return;
     built_ = true;
+    // A body of no size or no weight would give physics degenerate shapes and infinite inertia.
+    if (!(Scale > 0.0f) || !std::isfinite(Scale)) {
+        Log::Error("{0}: HumanoidRig.Scale: {1} is not a size; using 1", GetName(), Scale);
+        Scale = 1.0f;
+    }
+    if (!(Mass > 0.0f) || !std::isfinite(Mass)) {
+        Log::Error("{0}: HumanoidRig.Mass: {1} is not a weight; using 60", GetName(), Mass);
+        Mass = 60.0f;
+    }
     App* app = App::Current();
     Transform& root = GetTransform();
     for (const BoneSpec& spec : kBones) {

@@ -2,6 +2,7 @@
 // the same bodies from the animator to physics and back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -90,6 +92,26 @@ TEST_F(Rig, ALookSetThroughAnyLimbReachesTheWholeBodyAndNoOtherCharacter) {
     }
     for (MeshRenderer* r : other->GetComponentsInChildren<MeshRenderer>()) EXPECT_FLOAT_EQ(r->SharedMaterial()->GetFloat("_Blend"), 0.0f);
     EXPECT_NE(otherRig->BodyMaterial(), rig->BodyMaterial());
+}
+
+TEST_F(Rig, SizeAndWeightThatAreNoneAreReportedAndReplaced) {
+    struct Case { float scale, mass; const char* field; };
+    for (Case c : {Case{0.0f, 60.0f, "HumanoidRig.Scale"}, Case{-2.0f, 60.0f, "HumanoidRig.Scale"}, Case{1.0f, 0.0f, "HumanoidRig.Mass"},
+                   Case{1.0f, std::nanf(""), "HumanoidRig.Mass"}}) {
+        LogCapture capture;
+        SceneObject* o = app.CreateObject("Odd");
+        o->SetActive(false);  // the rig builds when the object wakes
+        HumanoidRig* rig = o->AddComponent<HumanoidRig>();
+        rig->Scale = c.scale;
+        rig->Mass = c.mass;
+        o->SetActive(true);
+        ASSERT_TRUE(rig->IsBuilt());
+        EXPECT_TRUE(capture.Contains(c.field, LogLevel::Error)) << c.field << " " << c.scale << " " << c.mass;
+        EXPECT_GT(rig->Scale, 0.0f);
+        EXPECT_GT(rig->Mass, 0.0f);
+        for (Rigidbody* rb : rig->Bodies()) EXPECT_GT(rb->Mass(), 0.0f);
+        Steps(2);  // the bodies join the world without trouble
+    }
 }
 
 TEST_F(Rig, KeepsTheBonesATemplateSpelledOut) {
