@@ -395,7 +395,10 @@ void Enemy::Update() {
     }
 
     const float now = Now();
-    if (ConfigBreakFree.Enabled && !attachedTapes.empty() && now - firstTapeAttachTime > ConfigBreakFree.MinDelayAfterFirstTape &&
+    // A running break-free ignores a second start; not starting it keeps the frame free of a new
+    // routine each frame while the tearing clip plays.
+    if (ConfigBreakFree.Enabled && !breakFreeInProcess && !attachedTapes.empty() &&
+        now - firstTapeAttachTime > ConfigBreakFree.MinDelayAfterFirstTape &&
         now - lastTapeAttachTime > ConfigBreakFree.MinDelayAfterLastTape &&
         now - lastBreakFreeTime > ConfigBreakFree.MinDelayBetweenBreakFree)
         StartRoutine(PlayBreakFree());

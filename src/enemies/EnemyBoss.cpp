@@ -50,7 +50,8 @@ void EnemyBoss::Bound(const glm::vec3& forward) {
     const int32_t before = boundsToRunAway--;
     if (before == 1) {
         boundsToRunAway = ConfigRunAway.BoundsToRun;
-        if (curRunAwayNum < int32_t(ConfigRunAway.Points.size())) StartRoutine(RunAway());
+        // Tape may still bind it in mid-air; a second leap to the same point must not start.
+        if (curRunAwayNum < int32_t(ConfigRunAway.Points.size()) && !runAwayInProcess) StartRoutine(RunAway());
     }
 }
 
@@ -141,7 +142,8 @@ engine::Routine EnemyBoss::RunAway() {
     if (animator) animator->SetBool("PowerJump", false);
     runAwayInProcess = false;
     overrideCanMove = true;
-    SetState(State::Idle);
+    // A boss killed in mid-air stays dead.
+    if (!IsKilled()) SetState(State::Idle);
     OnRunAwayComplete.Raise();
     curRunAwayNum += 1;
 }

@@ -244,3 +244,26 @@ TEST_F(EnemyTest, KnockbackPushesTheEnemyAlongTheStrip) {
     EXPECT_GT(after.z - before.z, 0.2f);
     EXPECT_NEAR(after.x, before.x, 0.05f);
 }
+
+// Tape can still bind the boss in mid-air: that neither starts a second leap nor brings a boss
+// killed in the air back to its feet.
+TEST_F(BossTest, BindsInMidAirNeitherLeapAgainNorReviveIt) {
+    auto b = MakeBoss(/*maxBounds*/ 4, /*boundsToRun*/ 1, /*points*/ 2);
+    int completes = 0;
+    auto c = b.enemy->OnRunAwayComplete.Subscribe([&] { ++completes; });
+    Frames(1);
+    b.enemy->Bound({0, 0, 1});
+    ASSERT_TRUE(b.enemy->RunAwayInProcess());
+    b.enemy->Bound({0, 0, 1});  // a run bind as well, but it is already leaping
+    Seconds(1.5f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(b.enemy->CurRunAwayNum(), 1);
+
+    b.enemy->Bound({0, 0, 1});  // off to the second point
+    ASSERT_TRUE(b.enemy->RunAwayInProcess());
+    b.enemy->Bound({0, 0, 1});  // the fourth bind kills it in the air
+    EXPECT_TRUE(b.enemy->IsKilled());
+    Seconds(1.5f);
+    EXPECT_TRUE(b.enemy->IsKilled());
+    EXPECT_FALSE(b.enemy->RunAwayInProcess());
+}
