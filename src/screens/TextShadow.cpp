@@ -5,7 +5,13 @@
 void TextShadow::Start() {
     own_ = GetComponent<engine::Text>();
     if (!Source)
-        if (engine::Transform* p = GetTransform().Parent()) Source = p->GetSceneObject()->GetComponent<engine::Text>();
+        if (engine::Transform* p = GetTransform().Parent()) {
+            Source = p->GetSceneObject()->GetComponent<engine::Text>();
+            for (engine::Transform* sibling : p->Children()) {
+                if (Source) break;
+                if (sibling != &GetTransform()) Source = sibling->GetSceneObject()->GetComponent<engine::Text>();
+            }
+        }
     LateUpdate();
 }
 

@@ -1,5 +1,6 @@
 // A soft drop shadow under a label: a darker copy that follows the label's text, so titles and
-// numbers set at run time keep their shadow.
+// numbers set at run time keep their shadow. It sits before the label among its siblings, so it is
+// drawn first, underneath.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -7,7 +8,7 @@
 
 class TextShadow : public engine::Component {
 public:
-    engine::Ref<engine::Text> Source;  // null: the text on the parent object
+    engine::Ref<engine::Text> Source;  // null: the parent's text, else the first sibling's
 
     void Start() override;
     void LateUpdate() override;

@@ -17,6 +17,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/input/InputSubsystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/TweenSubsystem.h"
+#include "play/InputManager.h"
 #include "screens/ScreenIcons.h"
 #include "screens/gameend/LoseView.h"
 #include "screens/gameend/UnlockView.h"
@@ -62,6 +66,11 @@ protected:
         config.headless = !window;
         config.contentDir = "content";
         app = std::make_unique<engine::App>(config);
+        // The game's own start-up order: input, tweens and physics before the window.
+        engine::InputSubsystem::Ensure();
+        engine::TweenSubsystem::Ensure();
+        engine::PhysicsWorld::Get();
+        InputManager::Init();
         if (window) {
             std::string error;
             ASSERT_TRUE(engine::Window::Create(engine::WindowConfig{}, error)) << error;
