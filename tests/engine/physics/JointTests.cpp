@@ -157,7 +157,7 @@ TEST_F(PhysicsTest, ADestroyedBodyLeavesNoContactOrJointBehind) {
     EXPECT_EQ(world->BodyCount(), 2u);
     for (size_t i = before; i < groundLog->log.size(); ++i) EXPECT_EQ(groundLog->log[i].other, "B");
     EXPECT_FALSE(j->IsSimulated());
-    EXPECT_FALSE(Joint::IsConnectedTo(b->GetComponent<Rigidbody>(), a->GetComponent<Rigidbody>()));
+    EXPECT_FALSE(j->ConnectedBody());  // the handle reads null; `a` itself is freed memory now
 }
 
 }  // namespace phystest
