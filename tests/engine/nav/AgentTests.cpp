@@ -150,4 +150,40 @@ TEST_F(NavTest, TwoAgentsCrossingDoNotWalkThroughEachOther) {
     EXPECT_LT(Flat(Pos(b), {-5, 0, 0}), 0.3f);
 }
 
+// A crowd chasing one point: the same inputs must give the same walk, or replays drift.
+TEST(NavReplay, TheSameCrowdWalksTheSameWayTwice) {
+    auto run = [] {
+        App app(Config());
+        Layers::SetName(kGroundLayer, "Ground");
+        SceneObject* floor = app.CreateObject("Floor");
+        floor->SetLayer(kGroundLayer);
+        floor->GetTransform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+        SceneObject* wall = app.CreateObject("Wall");
+        wall->SetLayer(kGroundLayer);
+        wall->GetTransform().SetPosition({0, 1, 0});
+        wall->AddComponent<BoxCollider>()->SetSize({8, 2, 1});
+        NavMeshWorld::Get()->Build();
+        std::vector<NavMeshAgent*> crowd;
+        for (int i = 0; i < 6; ++i) {
+            SceneObject* o = app.CreateObject("Enemy");
+            o->GetTransform().SetPosition({-5.0f + 2.0f * i, 0, -6});
+            crowd.push_back(o->AddComponent<NavMeshAgent>());
+            crowd.back()->SetRadius(0.4f);
+        }
+        std::vector<glm::vec3> out;
+        for (int f = 0; f < 150; ++f) {
+            for (NavMeshAgent* a : crowd) a->SetDestination({0.01f * f, 0, 6});
+            app.Frame(1.0f / 60.0f);
+        }
+        for (NavMeshAgent* a : crowd) out.push_back(a->GetTransform().Position());
+        return out;
+    };
+    const auto first = run();
+    const auto second = run();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+    EXPECT_GT(first[0].z, -5.0f);  // they did walk
+}
+
 }  // namespace navtest
