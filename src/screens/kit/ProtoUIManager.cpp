@@ -25,6 +25,8 @@ void ProtoUIManager::Awake() {
     HideTutorial();
     HideLevelResultScreen();
     ApplyOptions();
+    if (nextButton) nextConn_ = nextButton->onClick.Subscribe([this] { NextButtonHit(); });
+    if (restartButton) restartConn_ = restartButton->onClick.Subscribe([this] { RestartButtonHit(); });
     if (_confetti && confettiMaterial)
         for (auto* ps : _confetti->GetComponentsInChildren<engine::ParticleSystem>(true)) ps->Material = confettiMaterial;
 }
@@ -112,4 +114,6 @@ static engine::TypeBuilder<ProtoUIManager> g_protoUiType = engine::TypeBuilder<P
                                                                .Field("useCoins", &ProtoUIManager::useCoins)
                                                                .Field("useProgress", &ProtoUIManager::useProgress)
                                                                .Field("useConfetti", &ProtoUIManager::useConfetti)
-                                                               .Field("defaultMessageOptions", &ProtoUIManager::defaultMessageOptions);
+                                                               .Field("defaultMessageOptions", &ProtoUIManager::defaultMessageOptions)
+                                                               .Field("nextButton", &ProtoUIManager::nextButton)
+                                                               .Field("restartButton", &ProtoUIManager::restartButton);

@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Button.h"
 #include "engine/render/MeshRenderer.h"  // ParticleSystem.h needs it complete
 #include "engine/render/ParticleSystem.h"
 #include "screens/kit/Bumpable.h"
@@ -32,6 +33,8 @@ public:
     ProtoUIFontOptions defaultMessageOptions;
     engine::Event<> onNextLevelEvent;
     engine::Event<> onRestartLevelEvent;
+    engine::Ref<engine::Button> nextButton;     // on the success screen: NextButtonHit
+    engine::Ref<engine::Button> restartButton;  // on the fail screen: RestartButtonHit
 
     // ---- found below at creation (inactive ones included) ----
     engine::Ref<ScreenFail> _failScreen;
@@ -78,4 +81,5 @@ public:
 
 private:
     static inline engine::Ref<ProtoUIManager> _instance;
+    engine::ScopedConnection nextConn_, restartConn_;
 };

@@ -21,7 +21,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenSubsystem.h"
 #include "play/InputManager.h"
+#include "engine/core/SceneLoader.h"
 #include "screens/ScreenIcons.h"
+#include "screens/kit/ProtoUIManager.h"
 #include "screens/gameend/LoseView.h"
 #include "screens/gameend/UnlockView.h"
 #include "screens/gameend/VictoryView.h"
@@ -152,6 +154,33 @@ TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
     Model().BeginGame();
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_FALSE(start->IsVisible());
+}
+
+TEST_F(ShippedScreensTest, PrototypingKitTemplateWiresItsParts) {
+    Boot(1, false);
+    engine::SceneObject* kit = engine::Instantiate("templates/screens/ProtoUI.json");
+    ASSERT_NE(kit, nullptr);
+    auto* manager = &ProtoUIManager::Instance();
+    EXPECT_EQ(manager->GetSceneObject(), kit);
+    EXPECT_TRUE(manager->_failScreen && manager->_successScreen && manager->_slideTutorial && manager->_swipeTutorial &&
+                manager->_swerveTutorial && manager->_confetti && manager->_message);
+    ASSERT_TRUE(manager->Coins() && manager->Progress());
+    int next = 0;
+    engine::ScopedConnection c = manager->onNextLevelEvent.Subscribe([&] { ++next; });
+    manager->ShowLevelCompletedScreen(4);
+    ASSERT_TRUE(manager->_successScreen->levelText);
+    EXPECT_EQ(manager->_successScreen->levelText->GetText(), "第 4 关");
+    manager->nextButton->onClick.Raise();
+    EXPECT_EQ(next, 1);
+    EXPECT_FALSE(manager->_successScreen->GetSceneObject()->ActiveSelf());
+    manager->Progress()->SetProgress01(0.5f, true);
+    manager->Progress()->SetLevel(2);
+    EXPECT_EQ(manager->Progress()->levelText->GetText(), "第 2关");
+    app->Frame();
+    manager->ShowTutorial(TutorialType::Swerve);
+    manager->ShowMessage("hello", 2, 0.2f);
+    app->RunFrames(5);
+    EXPECT_TRUE(manager->_swerveTutorial->GetSceneObject()->ActiveInHierarchy());
 }
 
 bool Mint(int r, int g, int b) { return r < 140 && g > 200 && b > 110 && b < 180; }
