@@ -701,6 +701,7 @@ void Renderer::Render() {
         const Frustum frustum = Frustum::FromMatrix(d.viewProj);
 
         // ---- gather ----
+        const auto prepStart = std::chrono::steady_clock::now();
         d.items.clear();
         d.matrices.clear();
         d.shadowItems.clear();
@@ -832,6 +833,8 @@ void Renderer::Render() {
             d.sortedMatrices.insert(d.sortedMatrices.end(), d.matrices.begin() + it.firstMatrix, d.matrices.begin() + it.firstMatrix + it.matrixCount);
             it.firstMatrix = first;
         }
+
+        stats_.prepareMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepStart).count();
 
         // ---- shadows ----
         d.shadowsOn = false;
@@ -968,9 +971,11 @@ void Renderer::Render() {
     // ---- UI ----
     glViewport(0, 0, W, H);
     if (!overlays_.empty() && d.uiProgram) {
+        const auto uiStart = std::chrono::steady_clock::now();
         d.painter.Reset();
         for (auto& cb : overlays_)
             if (cb.fn) cb.fn(d.painter);
+        stats_.prepareMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
         if (!d.painter.cmds.empty()) {
             glDisable(GL_DEPTH_TEST);
             d.SetZWrite(false);

@@ -29,7 +29,11 @@ struct RenderStats {
     int culledRenderers = 0;
     int particles = 0;
     int64_t triangles = 0;
-    double cpuMilliseconds = 0.0;  // time spent in Render() on the CPU
+    double cpuMilliseconds = 0.0;  // time spent in Render() on the CPU, the GL driver's included
+    // Of that, the renderer's own work without GL calls: gathering, culling, sorting and batching
+    // the draws, and building the UI's vertices. With a software GL the driver's share is the
+    // rasterising itself, so this is the figure that says what submission costs the game.
+    double prepareMilliseconds = 0.0;
 };
 
 class Renderer : public Subsystem {
