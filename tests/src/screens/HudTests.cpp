@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "screens/hud/HudWidgets.h"
 #include "screens/hud/HyperProgressBar.h"
+#include "screens/hud/ShopEmptyView.h"
 #include "screens/hud/StartView.h"
 #include "screens/hud/WorldMarker.h"
 #include "screens/hud/WorldProgressBarView.h"
@@ -99,9 +100,20 @@ TEST_F(HudTest, StartScreenHintUpToLevelSixAndShopFromLevelOne) {
         EXPECT_EQ(hint->GetSceneObject()->ActiveSelf(), c.hint);
         EXPECT_EQ(shopButton->GetSceneObject()->ActiveSelf(), c.shop);
         if (c.shop) {
+            // Until the shop is built, its button leads to a panel with the way back.
+            engine::SceneObject* shopRoot = ScreenRoot("Shop");
+            engine::Button* close = AddButton(shopRoot, "Close");
+            auto* shopView = shopRoot->AddComponent<Views::ShopEmptyView>();
+            shopView->CloseButton = close;
+            app->Frame();
             Press(shopButton);
             EXPECT_EQ(Model().State, GameState::Shop);
             EXPECT_FALSE(view->IsVisible());
+            EXPECT_TRUE(shopView->IsVisible());
+            Press(close);
+            EXPECT_EQ(Model().State, GameState::StartMenu);
+            EXPECT_TRUE(view->IsVisible());
+            EXPECT_FALSE(shopView->IsVisible());
         }
     }
 }
