@@ -49,7 +49,12 @@ void GameScore::Start() {
 }
 
 void GameScore::Update() {
-    if (text_ && Model) text_->SetText(std::to_string(Model->Score));
+    if (!text_ || !Model) return;
+    // Same text, same layout: only a changed score is written.
+    if (Model->Score != shown_) {
+        shown_ = Model->Score;
+        text_->SetText(std::to_string(shown_));
+    }
 }
 
 static engine::TypeBuilder<TutorialView> g_tutorialViewType = engine::TypeBuilder<TutorialView>("TutorialView").Base<HyperView>();

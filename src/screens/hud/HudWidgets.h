@@ -2,6 +2,8 @@
 // that goes away when the finger lifts, the hint of the second tutorial stage, and two labels that
 // follow the game model (the level with a prefix, the score).
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -68,4 +70,5 @@ public:
 
 private:
     engine::Ref<engine::Text> text_;
+    int32_t shown_ = std::numeric_limits<int32_t>::min();
 };
