@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
@@ -136,7 +137,13 @@ engine::Routine CoinsSpawner::Coin(glm::vec3 position, glm::quat rotation, int32
     }
 
     if (auto* collider = coin->GetComponentInChildren<engine::Collider>(true)) engine::Destroy(collider);
-    if (auto* body = coin->GetComponent<engine::Rigidbody>()) engine::Destroy(body);
+    if (auto* body = coin->GetComponent<engine::Rigidbody>()) {
+        // A strip may have taped the coin while it lay about: its joints would hang on a body
+        // that is no longer there.
+        for (engine::Joint* joint : engine::FindObjectsOfType<engine::Joint>(true))
+            if (joint->GetSceneObject() == coin.Get() || joint->ConnectedBody() == body) engine::Destroy(joint);
+        engine::Destroy(body);
+    }
     if (engine::Camera* cam = engine::Camera::Main()) {
         glm::vec3 toCamera = cam->GetTransform().Position() - coin->GetTransform().Position();
         if (glm::dot(toCamera, toCamera) > 1e-8f) {

@@ -14,12 +14,14 @@
 #include "core/models/GlobalsModel.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/core/Time.h"
@@ -206,6 +208,26 @@ TEST_F(CoinsTest, CoinsFlyToTheCounterPayOnArrivalAndAVictoryPaysThemTimesTheMul
     EXPECT_EQ(game->Money, 36);
 }
 
+TEST_F(CoinsTest, TapeJointsOnACoinGoWithItsBodyWhenItLifts) {
+    MakeCounter();
+    CoinsSpawner* spawner = MakeSpawner(1, 1, 1, 1);
+    spawner->Spawn();
+    RunSeconds(0.1f);
+    auto bodies = app.FindObjectsOfType<engine::Rigidbody>();
+    ASSERT_EQ(bodies.size(), 1u);
+    engine::Rigidbody* coinBody = bodies.front();
+    // A strip stuck to the coin: one joint on the coin, one on a wall body joined to it.
+    engine::SceneObject* wall = app.CreateObject("Wall");
+    auto* wallBody = wall->AddComponent<engine::Rigidbody>();
+    wallBody->SetIsKinematic(true);
+    coinBody->GetSceneObject()->AddComponent<engine::SpringJoint>()->SetConnectedBody(wallBody);
+    wall->AddComponent<engine::FixedJoint>()->SetConnectedBody(coinBody);
+    engine::LogCapture log;
+    RunSeconds(2.2f);  // the coin has lifted off
+    EXPECT_TRUE(app.FindObjectsOfType<engine::Joint>().empty());
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
+}
+
 TEST_F(CoinsTest, ACoinDestroyedInFlightIsDroppedAndNeverPaid) {
     WorldToUi* counter = MakeCounter();
     counter->duration = 100.0f;  // slow enough to catch it on the way
@@ -326,6 +348,7 @@ TEST_F(CoinsTest, ShippedHudAndCoinTemplatesAreWired) {
     engine::SceneObject* coin = engine::Instantiate("templates/coins/Coin.json", nullptr, glm::vec3(0.0f, 2.0f, 0.0f));
     ASSERT_TRUE(coin);
     EXPECT_TRUE(coin->GetComponent<engine::Rigidbody>());
+    EXPECT_EQ(coin->Layer(), engine::Layers::NameToLayer("Coin"));  // coins pass through enemies and each other
     EXPECT_TRUE(coin->GetComponentInChildren<engine::Collider>());
     auto* look = coin->GetComponentInChildren<engine::MeshRenderer>();
     ASSERT_TRUE(look && !look->Materials.empty() && look->Materials[0]);
