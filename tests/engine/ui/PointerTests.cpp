@@ -2,6 +2,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -85,6 +86,30 @@ TEST_F(HitTesting, MasksClipWhatIsBelowThem) {
     bool clipped = false;
     for (const glm::vec4& c : p.clips) clipped |= glm::all(glm::epsilonEqual(c, glm::vec4(220, 430, 100, 100), 0.01f));
     EXPECT_TRUE(clipped);
+}
+
+TEST_F(HitTesting, WorldSpaceCanvasesAreSeenThroughTheCameraAndLieUnderOverlays) {
+    SceneObject* cam = app.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();  // at the origin looking along +Z
+    Canvas* bar = ui::CreateCanvas("HealthBar");
+    bar->RenderMode = CanvasRenderMode::WorldSpace;
+    bar->GetComponent<RectTransform>()->SetSizeDelta({200, 40});
+    bar->GetTransform().SetPosition({0, 0, 10});
+    bar->GetTransform().SetLocalScale(glm::vec3(0.01f));  // 2 × 0.4 world units
+    Image* fill = ui::CreateImage("Fill", &bar->GetTransform(), {200, 40}, glm::vec4(1));
+    back->GetSceneObject()->SetActive(false);
+    EXPECT_EQ(NamesUnder(kCentre), (std::vector<std::string>{"Fill"}));
+    EXPECT_TRUE(NamesUnder(kCentre + glm::vec2(0, 100)).empty());  // above the bar
+    glm::vec2 c[4];
+    ASSERT_TRUE(fill->GetRectTransform()->GetScreenCorners(c));
+    EXPECT_GT(c[2].y - c[0].y, 1.0f);
+    EXPECT_NEAR((c[2].x - c[0].x) / (c[2].y - c[0].y), 5.0f, 0.01f);  // the bar's shape survives the projection
+    back->GetSceneObject()->SetActive(true);
+    EXPECT_EQ(NamesUnder(kCentre), (std::vector<std::string>{"Back", "Fill"}));
+    // Behind the camera it is neither hit nor drawn.
+    bar->GetTransform().SetPosition({0, 0, -10});
+    EXPECT_EQ(NamesUnder(kCentre), (std::vector<std::string>{"Back"}));
 }
 
 // ------------------------------------------------------------------------------------- pointer
