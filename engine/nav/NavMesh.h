@@ -20,7 +20,7 @@ struct NavMeshHit {
 
 // How the mesh is voxelised and whom it is cut for. Distances in metres, slope in degrees.
 struct NavMeshBuildSettings {
-    float cellSize = 0.1f;
+    float cellSize = 0.15f;   // a third of an enemy's diameter: edges within a few centimetres
     float cellHeight = 0.1f;
     float agentHeight = 1.8f;
     float agentRadius = 0.3f;     // walls and ledges are kept this far from the walkable edge
