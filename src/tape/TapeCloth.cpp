@@ -205,6 +205,8 @@ void TapeCloth::ProcessNeighbours() {
         for (Node& a : nodes) {
             for (const NeighbourData& nd : a.neighboursData) {
                 Node& b = *nd.node;
+                // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
+                if (a.isAttached && b.isAttached) continue;
                 glm::vec3 d = b.position - a.position;
                 float len2 = glm::dot(d, d);
                 if (!(len2 > 0.0f)) continue;

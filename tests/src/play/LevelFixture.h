@@ -65,7 +65,7 @@ T* Spawn(engine::App& app, const char* name, Setup setup, engine::Transform* par
 
 class LevelFixture {
 public:
-    LevelFixture() {
+    explicit LevelFixture(engine::AppConfig config = {}) : app(config) {
         engine::TweenSubsystem::Ensure();
         engine::PhysicsWorld::Get();  // also reads the content's layer names
         Kernel::Singleton<Kernel::HyperCore>::Init();
