@@ -16,11 +16,10 @@ namespace {
 // Negative or non-finite parameters are authoring slips; they read as zero instead of sending the
 // crowd backwards.
 float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
-const dtCrowdAgent* CrowdAgent(const NavMeshAgent& a, int index) {
+const dtCrowdAgent* CrowdAgent(int index) {
     if (index < 0) return nullptr;
     NavMeshWorld* w = NavMeshWorld::Find();
     if (!w || !w->Impl().crowd) return nullptr;
-    (void)a;
     return w->Impl().crowd->getAgent(index);
 }
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
@@ -89,23 +88,23 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
 }
 
 glm::vec3 NavMeshAgent::Velocity() const {
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     return ag ? V(ag->vel) : glm::vec3(0.0f);
 }
 
 glm::vec3 NavMeshAgent::DesiredVelocity() const {
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     return ag ? V(ag->dvel) : glm::vec3(0.0f);
 }
 
 glm::vec3 NavMeshAgent::NextPosition() const {
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     return ag ? V(ag->npos) : GetTransform().Position() - glm::vec3(0, baseOffset_, 0);
 }
 
 float NavMeshAgent::RemainingDistance() const {
     if (!hasDestination_) return 0.0f;
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     if (!ag) return std::numeric_limits<float>::infinity();
     if (arrived_ || isStopped_) return glm::length(V(ag->npos) - requestedTarget_);
     if (requestPending_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
@@ -123,14 +122,14 @@ float NavMeshAgent::RemainingDistance() const {
 }
 
 bool NavMeshAgent::HasPath() const {
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     return ag && hasDestination_ && (arrived_ || ag->targetState == DT_CROWDAGENT_TARGET_VALID);
 }
 
 bool NavMeshAgent::PathPending() const {
     if (!hasDestination_ || crowdIndex_ < 0) return false;
     if (requestPending_) return true;
-    const dtCrowdAgent* ag = CrowdAgent(*this, crowdIndex_);
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     return ag && (ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING || ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
                   ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
 }
