@@ -25,12 +25,13 @@ const dtCrowdAgent* CrowdAgent(int index) {
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
 }  // namespace
 
-void NavMeshAgent::SetSpeed(float v) { speed_ = NonNegative(v); ParamsChanged(); }
+// The enemies push every parameter every frame; only a change goes to the crowd.
+void NavMeshAgent::SetSpeed(float v) { SetParam(speed_, NonNegative(v)); }
 void NavMeshAgent::SetAngularSpeed(float v) { angularSpeed_ = NonNegative(v); }
-void NavMeshAgent::SetAcceleration(float v) { acceleration_ = NonNegative(v); ParamsChanged(); }
+void NavMeshAgent::SetAcceleration(float v) { SetParam(acceleration_, NonNegative(v)); }
 void NavMeshAgent::SetStoppingDistance(float v) { stoppingDistance_ = NonNegative(v); }
-void NavMeshAgent::SetRadius(float v) { radius_ = NonNegative(v); ParamsChanged(); }
-void NavMeshAgent::SetHeight(float v) { height_ = NonNegative(v); ParamsChanged(); }
+void NavMeshAgent::SetRadius(float v) { SetParam(radius_, NonNegative(v)); }
+void NavMeshAgent::SetHeight(float v) { SetParam(height_, NonNegative(v)); }
 void NavMeshAgent::SetBaseOffset(float v) {
     if (!std::isfinite(v)) return;
     // The transform moves with the offset; the agent's foot point stays.
@@ -41,7 +42,11 @@ void NavMeshAgent::SetBaseOffset(float v) {
     baseOffset_ = v;
 }
 void NavMeshAgent::SetAvoidancePriority(int v) { avoidancePriority_ = std::clamp(v, 0, 99); }
-void NavMeshAgent::SetAreaMask(int v) { areaMask_ = v; ParamsChanged(); }
+void NavMeshAgent::SetAreaMask(int v) {
+    if (v == areaMask_) return;
+    areaMask_ = v;
+    ParamsChanged();
+}
 
 bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;

@@ -90,6 +90,11 @@ private:
     friend class NavMeshWorld;
     friend struct NavMeshAgentFields;
     void ParamsChanged() { paramsDirty_ = true; }
+    void SetParam(float& field, float v) {
+        if (field == v) return;
+        field = v;
+        ParamsChanged();
+    }
 
     float speed_ = 3.5f;
     float angularSpeed_ = 120.0f;
