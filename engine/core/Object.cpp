@@ -13,9 +13,11 @@ struct Table {
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
     std::vector<uint32_t> free;
 };
+// Never destroyed: objects held by other statics (the asset cache, say) may die at exit after
+// this would have, and each of them still hands its slot back.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 }  // namespace
 
