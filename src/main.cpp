@@ -23,6 +23,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
+#include "engine/nav/NavMeshDebugDraw.h"
+#include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
             screenshotAsked = true;
         }
         if (window && engine::Input::GetKeyDown(engine::Key::F11)) window->ToggleFullscreen();
+        if (opt.debug && engine::Input::GetKeyDown(engine::Key::F4)) {
+            bool on = !engine::PhysicsDebugDraw::IsEnabled();
+            engine::PhysicsDebugDraw::SetEnabled(on);
+            engine::NavMeshDebugDraw::SetEnabled(on);
+        }
         if (window && engine::Input::GetKeyDown(engine::Key::Escape)) {
             // Esc leaves the game from the start menu only, never in the middle of a level.
             auto* controller = app.FindObjectOfType<Controllers::GameController>();
