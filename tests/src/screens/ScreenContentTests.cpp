@@ -150,6 +150,11 @@ TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
     RunUntilState(GameState::StartMenu);
     EXPECT_TRUE(start->IsVisible());
     EXPECT_TRUE(strip->IsVisible());
+    auto* loader = Find<Kernel::HyperLoader>();
+    ASSERT_TRUE(loader && strip->CurrentWorldSprite && strip->CurrentWorldSprite->Sprite && strip->NextWorldSprite->Sprite);
+    const int world = loader->findSceneByLevelIx(3)->world;
+    EXPECT_EQ(strip->CurrentWorldSprite->Sprite->GetName(), "world" + std::to_string(world)) << "this world's icon from the catalogue";
+    EXPECT_EQ(strip->NextWorldSprite->Sprite->GetName(), "world" + std::to_string((world + 1) % int(loader->WorldIcons.size())));
     EXPECT_FALSE(victory->IsVisible());
     Model().BeginGame();
     EXPECT_TRUE(bar->IsVisible());
