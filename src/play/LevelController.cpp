@@ -73,7 +73,9 @@ void LevelController::Awake() {
 void LevelController::Start() { gameController = engine::FindObjectOfType<Controllers::GameController>(); }
 
 void LevelController::Update() {
-    if (DebugKeys && InputManager::Provider && InputManager::Provider->GetKeyDown(engine::Key::Space)) Debug_SpaceShot();
+    // Not while a strip is held: the volley would leave it hanging from the player.
+    if (DebugKeys && !currentTape && InputManager::Provider && InputManager::Provider->GetKeyDown(engine::Key::Space))
+        Debug_SpaceShot();
     auto* view = dynamic_cast<IRVStageView*>(rvStageView.Get());
     if (!view || !view->Processing()) ProcessTape();
 }

@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshPrimitives.h"
+#include "engine/render/Renderer.h"
 #include "play/InputManager.h"
 #include "play/LevelController.h"
 #include "tape/TapeCloth.h"
@@ -42,7 +43,8 @@ void TapeDebugView::LateUpdate() {
         Visible = !Visible;
     segments.clear();
     dots.clear();
-    if (!Visible) return;
+    // Draws queue up until a frame is rendered: without a renderer there is nothing to draw into.
+    if (!Visible || !engine::App::Current()->GetSubsystem<engine::Renderer>()) return;
     for (TapeCloth* cloth : engine::FindObjectsOfType<TapeCloth>()) Collect(*cloth, segments, dots);
     Draw();
 }

@@ -221,6 +221,22 @@ TEST_F(LevelControllerTest, StageBeginStopsThePlayerAndMarksTheStripsAlreadyOut)
     EXPECT_EQ(lc->TotalTapes(), 3);
 }
 
+TEST_F(LevelControllerTest, SpaceShotThrowsFiftySizedRolledStrips) {
+    lc->Debug_SpaceShot();
+    ASSERT_EQ(created.size(), 50u);
+    EXPECT_EQ(lc->TotalTapes(), 50);
+    EXPECT_EQ(lc->CurrentTape(), nullptr);
+    const float size = glm::distance(lc->GetWorldInputPos({20, 600, 0}, 10.0f), lc->GetWorldInputPos({800, 950, 0}, 10.0f));
+    for (const auto& t : created) {
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->IsThrown());
+        EXPECT_NEAR(t->GetTransform().EulerAngles().z, 24.16663f, 1e-3f);
+        EXPECT_EQ(t->Cloth()->SizeX(), int(std::ceil(std::min(size, t->MaxWidth) / t->VertexOffset)) + 1);
+    }
+    EXPECT_NEAR(lc->TapeDistance(), size, 1e-4f);
+    EXPECT_NEAR(player->LastTapThrowTime(), float(engine::Time::TimeSinceLevelLoad()), 1e-4f);
+}
+
 class LevelControllerOfferTest : public LevelControllerTest {
 protected:
     void SetUp() override {
