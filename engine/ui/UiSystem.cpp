@@ -39,7 +39,8 @@ bool InClip(const glm::vec4& clip, glm::vec2 p) {
 template <class H> H* FindHandler(SceneObject* obj, SceneObject** where = nullptr) {
     for (Transform* t = obj ? &obj->GetTransform() : nullptr; t; t = t->Parent()) {
         SceneObject* o = t->GetSceneObject();
-        for (Component* c : o->GetComponents<Component>()) {
+        for (const auto& owned : o->Components()) {
+            Component* c = owned.get();
             if (!c->IsActiveAndEnabled()) continue;
             if (auto* h = dynamic_cast<H*>(c)) {
                 if (where) *where = o;
@@ -50,7 +51,8 @@ template <class H> H* FindHandler(SceneObject* obj, SceneObject** where = nullpt
     return nullptr;
 }
 
-// Handlers on one object only (the press and drag targets were found already).
+// Handlers on one object only (the press and drag targets were found already). Iterates a copy:
+// a handler may add or remove components.
 template <class H> void SendTo(SceneObject* obj, void (H::*fn)(const PointerEventData&), const PointerEventData& e) {
     if (!obj) return;
     for (Component* c : obj->GetComponents<Component>()) {
@@ -167,8 +169,9 @@ void UiSystem::Visit(Transform& t, glm::vec4 clip, float alpha, bool blocks, uin
     auto* mask = obj->GetComponent<RectMask>();
     bool masking = mask && mask->Enabled();
     auto* fullMask = dynamic_cast<Mask*>(mask);
-    for (Graphic* g : obj->GetComponents<Graphic>()) {
-        if (!g->IsActiveAndEnabled()) continue;
+    for (const auto& owned : obj->Components()) {  // no copy: this runs for every element twice a frame
+        auto* g = dynamic_cast<Graphic*>(owned.get());
+        if (!g || !g->IsActiveAndEnabled()) continue;
         bool draw = !(masking && fullMask && !fullMask->ShowMaskGraphic);
         items_.push_back({Ref<Graphic>(g), clip, alpha, g->RaycastTarget && blocks, draw, canvas});
     }
