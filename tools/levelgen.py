@@ -65,6 +65,22 @@ def ground(name, pos, size, color):
                 {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]}]}]}
 
 
+def stage_extent(s):
+    """How far ahead of the stop and how far to the side the stage's scenery reaches (None when
+    it has none)."""
+    far, wide = [], []
+    for w in s.get("walls", []):
+        far.append(w[1] + w[4] / 2)
+        wide.append(abs(w[0]) + w[2] / 2)
+    for p in s.get("platforms", []):
+        far.append(p["box"][1] + p["box"][4] / 2)
+        wide.append(abs(p["box"][0]) + p["box"][2] / 2)
+    for c in s.get("crates", []):
+        far.append(c[1] + c[2] / 2)
+        wide.append(abs(c[0]) + c[2] / 2)
+    return (max(far), max(wide)) if far else None
+
+
 def gun_model(color):
     # The gun floating over a gun stop: a chunky barrel and a big tape roll, readable from afar.
     def part(name, mesh, pos, scale, col, rot=None):
@@ -199,10 +215,19 @@ class Level:
         stops = []
         path = [[0.0, 0.0, -6.0], [0.0, 0.0, 0.0]]
         for k, s in enumerate(stages):
-            z += float(s.get("gap", 16 if k == 0 else 22))
+            z += float(s.get("gap", 16 if k == 0 else 24))
             x += float(s.get("shift", 0))
             stops.append([x, 0.0, z])
             path.append([x, 0.0, z])
+            # The player never walks through the scenery of a stop: past a stop with walls,
+            # platforms or crates the path goes round them on one side.
+            extent = stage_extent(s)
+            if extent is not None and k + 1 < len(stages):
+                side = -1.0 if s.get("pass", "right" if k % 2 == 0 else "left") == "left" else 1.0
+                ahead, half = extent
+                off = min(7.5, max(3.5, half + 1.3))
+                path.append([x + side * off, 0.0, z + 4.0])
+                path.append([x + side * off, 0.0, z + ahead + 2.0])
         last = stages[-1]
         tail = z + float(max([p[1] for p in last.get("runAway", [])], default=0)) + 12.0
         path.append([x, 0.0, tail])
