@@ -13,6 +13,7 @@
 #include "core/models/GameModel.h"
 #include "core/models/GlobalsModel.h"
 #include "enemies/Enemy.h"
+#include "enemies/EnemyAnimationEventsCaster.h"
 #include "enemies/EnemyBodyLocker.h"
 #include "enemies/EnemyBoss.h"
 #include "enemies/EnemyPartsLookup.h"
@@ -64,6 +65,7 @@ template <class E> struct Built {
     engine::Rigidbody* leg = nullptr;
     engine::MeshRenderer* body = nullptr;
     engine::Animator* animator = nullptr;
+    EnemyAnimationEventsCaster* caster = nullptr;
     engine::SceneObject* icon = nullptr;
     FakeCoins* coins = nullptr;
     EnemyBodyLocker* locker = nullptr;
@@ -117,6 +119,7 @@ protected:
         engine::SceneObject* view = app.CreateDetached("View", rt, nullptr);
         b.animator = view->AddComponent<engine::Animator>();
         b.animator->Controller = EnemyController();
+        b.caster = view->AddComponent<EnemyAnimationEventsCaster>();
         b.body = view->AddComponent<engine::MeshRenderer>();
         b.body->SetSharedMaterial(std::make_shared<engine::Material>("Character"));
         auto limb = [&](const char* name, const glm::vec3& at) {

@@ -255,3 +255,26 @@ TEST_F(EnemyTest, AngerShowsOnceAndItsIconGoesAfterItsDuration) {
     EXPECT_EQ(angers, 1);
     EXPECT_FALSE(b.icon->ActiveSelf());
 }
+
+// The clips reach the enemy through the caster on the animator's object by their event names.
+TEST_F(EnemyTest, ClipEventsReachTheEnemyByName) {
+    auto b = Make({}, nullptr, [](Enemy& e) { e.ConfigBreakFree.Enabled = true; });
+    auto world = std::make_shared<tapetest::FakeWorld>();
+    tapetest::Skin skin;
+    Tape* tape = tapetest::MakeTape(app, world, skin, {0, 5, 0});
+    Frames(1);
+    b.enemy->Aggression();
+    b.enemy->OnTapeAttached({}, {}, tape);
+    Frames(2);
+    ASSERT_TRUE(b.enemy->BreakFreeInProcess());
+    EXPECT_FALSE(b.caster->OnAnimationEvent("Footstep", {}));
+    EXPECT_TRUE(b.caster->OnAnimationEvent("AnimationEvent_BrakeFree", {}));
+    Seconds(1.1f);
+    EXPECT_FALSE(b.enemy->BreakFreeInProcess());
+
+    player->GetTransform().SetPosition({0, 0, 1});
+    Frames(1);
+    ASSERT_EQ(b.enemy->GetState(), Enemy::State::Attack);
+    EXPECT_TRUE(b.caster->OnAnimationEvent("AnimationEventHit", {}));
+    EXPECT_EQ(player->hits, 1);
+}
