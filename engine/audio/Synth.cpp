@@ -249,9 +249,131 @@ std::shared_ptr<AudioClip> Fanfare() {
     });
 }
 
+// ---- tape voices: a pull ladder that climbs with the drag, a flapping throw, a sticky slap, and
+// the electric tape's spark-up ----
+
+// One rung of the pull ladder: a short rip of tape coming off the roll. Higher rungs slip faster
+// and brighter, so a steady drag is heard as a rising zip; each rung is short so the ladder keeps
+// up with the finger.
+std::shared_ptr<AudioClip> TapePullStep(int step) {
+    const std::string name = "tape_pull_" + std::to_string(step);
+    Noise noise(Seed(name));
+    Noise jitter(Seed(name + "/jitter"));
+    Svf hp, bp;
+    bp.q = 1.1f;
+    const float rise = std::pow(1.18f, float(step - 1));  // about a whole tone per rung
+    const float slipRate = 140.0f * rise, centre = 2200.0f * rise;
+    Osc tone;
+    float nextSlip = 0.0f, slipStart = -1.0f, slipLevel = 0.0f;
+    const float len = 0.15f;
+    return Render(len, 0.55f, [=](float t) mutable {
+        if (t >= nextSlip) {
+            slipStart = t;
+            slipLevel = jitter.Uniform(0.4f, 1.0f);
+            nextSlip = t + jitter.Uniform(0.6f, 1.4f) / slipRate;
+        }
+        float gate = slipLevel * std::exp(-(t - slipStart) / 0.0012f);
+        hp.Run(noise(), 1500.0f);
+        bp.Run(hp.high, centre);
+        // The adhesive's faint squeal rides on the slip rate.
+        float squeal = tone.Sine(slipRate * 4.0f) * 0.12f * gate;
+        float env = std::min(t / 0.008f, 1.0f) * std::min((len - t) / 0.05f, 1.0f);
+        return ((bp.band * 0.85f + hp.high * 0.15f) * (0.2f + gate) + squeal) * env;
+    });
+}
+template <int Step>
+std::shared_ptr<AudioClip> TapePullRung() { return TapePullStep(Step); }
+
+std::shared_ptr<AudioClip> TapeThrow() {
+    // A strip leaving the gun: a swift rising whoosh with the loose tape flapping in it.
+    Noise noise(Seed("tape_throw"));
+    Svf a, b;
+    a.q = b.q = 1.4f;
+    const float len = 0.34f;
+    return Render(len, 0.6f, [=](float t) mutable {
+        float x = t / len;
+        float centre = 500.0f + 2600.0f * std::sin(kPi * 0.5f * std::min(x * 1.6f, 1.0f)) * (1.0f - 0.5f * x);
+        a.Run(noise(), centre);
+        b.Run(a.band, centre);
+        float flap = 0.55f + 0.45f * std::sin(2 * kPi * (28.0f + 20.0f * x) * t);
+        return b.band * flap * Hump(t, len) * (1.0f - 0.4f * x);
+    });
+}
+
+std::shared_ptr<AudioClip> TapeSnap() {
+    // Tape slapping onto a body: a soft, wet knock and the glue crackling as the strip settles.
+    Noise noise(Seed("tape_snap"));
+    Noise crackle(Seed("tape_snap/crackle"));
+    Svf lp, hp;
+    Osc o;
+    float next = 0.004f, start = -1.0f, level = 0.0f;
+    return Render(0.22f, 0.7f, [=](float t) mutable {
+        lp.Run(noise(), 1100.0f);
+        float slap = lp.low * Perc(t, 0.0006f, 0.018f) * 1.4f;
+        float knock = o.Sine(160.0f - 60.0f * std::min(t / 0.05f, 1.0f)) * Perc(t, 0.001f, 0.03f) * 0.7f;
+        if (t >= next) {
+            start = t;
+            level = crackle.Uniform(0.2f, 1.0f) * std::exp(-t / 0.07f);
+            next = t + crackle.Uniform(0.002f, 0.012f);
+        }
+        hp.Run(noise(), 3500.0f);
+        float glue = hp.high * level * std::exp(-(t - start) / 0.0008f) * 0.8f;
+        return slap + knock + glue;
+    });
+}
+
+std::shared_ptr<AudioClip> ElectricStart() {
+    // Electric tape charging up: a buzz that climbs in pitch under a thickening shower of sparks.
+    Noise noise(Seed("electric_start"));
+    Noise spark(Seed("electric_start/sparks"));
+    Svf hp, buzzLp;
+    float phase = 0.0f, nextSpark = 0.0f, sparkStart = -1.0f, sparkLevel = 0.0f;
+    const float len = 0.7f;
+    return Render(len, 0.6f, [=](float t) mutable {
+        float x = t / len;
+        float hz = 70.0f + 160.0f * x * x;
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        buzzLp.Run(2.0f * phase - 1.0f, 600.0f + 1800.0f * x);
+        if (t >= nextSpark) {
+            sparkStart = t;
+            sparkLevel = spark.Uniform(0.3f, 1.0f);
+            float rate = 15.0f + 120.0f * x;
+            nextSpark = t - std::log(std::max(spark.Uniform(0.0f, 1.0f), 1e-4f)) / rate;
+        }
+        hp.Run(noise(), 3200.0f);
+        float sparks = hp.high * sparkLevel * std::exp(-(t - sparkStart) / 0.0025f);
+        float env = std::min(t / 0.05f, 1.0f) * std::min((len - t) / 0.12f, 1.0f);
+        return (buzzLp.low * 0.35f * (0.4f + 0.6f * x) + sparks) * env;
+    });
+}
+
+std::shared_ptr<AudioClip> Zap() {
+    // One sharp discharge for the crackling loop: a snap of noise and a falling buzz.
+    Noise noise(Seed("zap"));
+    Svf hp, lp;
+    float phase = 0.0f;
+    const float len = 0.3f;
+    return Render(len, 0.6f, [=](float t) mutable {
+        float hz = 90.0f + 400.0f * std::exp(-t / 0.04f);
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        lp.Run(2.0f * phase - 1.0f, 1500.0f);
+        hp.Run(noise(), 2800.0f);
+        float crack = hp.high * Perc(t, 0.0005f, 0.02f);
+        float flutter = 0.5f + 0.5f * std::sin(2 * kPi * 37.0f * t);
+        float buzz = lp.low * 0.5f * Perc(t, 0.002f, 0.09f) * flutter;
+        return (crack + buzz) * std::min((len - t) / 0.05f, 1.0f);
+    });
+}
+
 const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"click", Click},       {"pop", Pop},           {"whoosh", Whoosh}, {"tape_pull", TapePull}, {"snap", Snap},
     {"crackle", Crackle},   {"footstep", Footstep}, {"coin", Coin},     {"thump", Thump},        {"fanfare", Fanfare},
+    {"tape_pull_1", TapePullRung<1>}, {"tape_pull_2", TapePullRung<2>}, {"tape_pull_3", TapePullRung<3>},
+    {"tape_pull_4", TapePullRung<4>}, {"tape_pull_5", TapePullRung<5>}, {"tape_pull_6", TapePullRung<6>},
+    {"tape_throw", TapeThrow},        {"tape_snap", TapeSnap},          {"electric_start", ElectricStart},
+    {"zap", Zap},
 };
 
 const std::string kPrefix = "builtin:sound/";

@@ -15,7 +15,9 @@ class AudioClip;
 class Synth {
 public:
     static constexpr int kSampleRate = 44100;
-    // "click", "pop", "whoosh", "tape_pull", "snap", "crackle", "footstep", "coin", "thump", "fanfare".
+    // "click", "pop", "whoosh", "tape_pull", "snap", "crackle", "footstep", "coin", "thump", "fanfare";
+    // the tape's own: "tape_pull_1" .. "tape_pull_6" (a ladder rising with the drag), "tape_throw",
+    // "tape_snap", "electric_start", "zap".
     static const std::vector<std::string>& Names();
     // A new clip of the named effect; null for an unknown name. The same name always gives the same
     // samples (the noise is seeded by the name).
