@@ -62,31 +62,28 @@ void GunPicker::Spawn(const std::shared_ptr<Models::ItemModel>& item) {
         }
         p->SetTapeGun(nullptr);
     }
-    engine::SceneObject* gun = nullptr;
+    // A model without a tape gun is not the player's to hold, but it is still ours to remove.
+    if (engine::SceneObject* previous = spawned.Get()) engine::Destroy(previous);
+    spawned = nullptr;
+
     if (item->GunPrefab) {
         engine::Transform* parent = container ? &container->GetTransform() : &GetTransform();
-        gun = engine::Instantiate(item->GunPrefab, parent);
-        if (gun) {
+        if (engine::SceneObject* gun = engine::Instantiate(item->GunPrefab, parent)) {
             gun->GetTransform().SetLocalPosition(glm::vec3(0.0f));
             gun->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+            spawned = gun;
+            if (p) {
+                engine::Component* held = nullptr;
+                for (engine::Component* c : gun->GetComponentsInChildren<engine::Component>())
+                    if (dynamic_cast<ITapeGun*>(c)) {
+                        held = c;
+                        break;
+                    }
+                p->SetTapeGun(held);
+            }
         }
     } else {
         engine::Log::Error("GunPicker {0}: gun {1} has no GunPrefab; the player holds nothing", GetName(), item->GetName());
-    }
-    // The player holds the gun by its tape gun (the wheel he turns); a bare model is held by its
-    // first component so the next swap still finds and removes it.
-    if (p && gun) {
-        engine::Component* held = nullptr;
-        for (engine::Component* c : gun->GetComponentsInChildren<engine::Component>())
-            if (dynamic_cast<ITapeGun*>(c)) {
-                held = c;
-                break;
-            }
-        if (!held) {
-            auto own = gun->GetComponents<engine::Component>();
-            if (!own.empty()) held = own.front();
-        }
-        p->SetTapeGun(held);
     }
     if (levelController && item->TapePrefab) levelController->TapePrefab = item->TapePrefab;
 }

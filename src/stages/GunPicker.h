@@ -40,6 +40,7 @@ private:
     engine::Ref<Controllers::GameController> gameController;
     engine::Ref<Controllers::ShopController> shopController;
     engine::Ref<LevelController> levelController;
+    engine::Ref<engine::SceneObject> spawned;  // the gun model this picker put in the hand
     engine::ScopedConnection itemSelected_;
     engine::ScopedConnection stateChanged_;
 };
