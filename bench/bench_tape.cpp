@@ -188,7 +188,7 @@ void BM_ClothStepWrappingRagdoll(benchmark::State& state) {
     }
     tally.Report(state);
 }
-BENCHMARK(BM_ClothStepWrappingRagdoll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClothStepWrappingRagdoll)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Forty strips that hit crates and ragdolls and have come to rest on them (not frozen: frozen
 // strips cost nothing), stepped together.
@@ -336,7 +336,54 @@ void BM_BulletSoftClothWrappingRagdoll(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / 30);
     }
 }
-BENCHMARK(BM_BulletSoftClothWrappingRagdoll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulletSoftClothWrappingRagdoll)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Our step time over Bullet's for the same grid, in flight and while wrapping a ragdoll, each the
+// median of per-step times measured back to back in the same level (below 1: ours is faster).
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_RatioOursOverBullet(benchmark::State& state) {
+    Level level;
+    BulletClothWorld bullet(level.shapes);
+    std::vector<double> oursFlight, theirsFlight, oursWrap, theirsWrap;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    int round = 0;
+    for (auto _ : state) {
+        const glm::vec3 chest = level.ragdollChests[size_t(round++ % 8)];
+        TapeCloth* cloth = level.Strip({-4, 6, -30}, {0, 0, 1});
+        auto t0 = Clock::now();
+        for (int i = 0; i < 50; ++i) cloth->Step();
+        oursFlight.push_back(seconds(t0, Clock::now()) / 50);
+        level.Drop(cloth);
+        bullet.Throw({-4, 6, -30});
+        t0 = Clock::now();
+        for (int i = 0; i < 50; ++i) bullet.world.stepSimulation(kStep, 0, kStep);
+        theirsFlight.push_back(seconds(t0, Clock::now()) / 50);
+
+        cloth = level.Strip(chest + glm::vec3(-4.0f, 0, -3.0f), {0, 0, 1});
+        for (int i = 0; i < 40 && cloth->AttachedNodes.empty(); ++i) cloth->Step();
+        t0 = Clock::now();
+        for (int i = 0; i < 30; ++i) cloth->Step();
+        oursWrap.push_back(seconds(t0, Clock::now()) / 30);
+        level.Drop(cloth);
+        bullet.Throw(chest + glm::vec3(-4.0f, 0, -3.0f));
+        for (int i = 0; i < 5; ++i) bullet.world.stepSimulation(kStep, 0, kStep);
+        t0 = Clock::now();
+        for (int i = 0; i < 30; ++i) bullet.world.stepSimulation(kStep, 0, kStep);
+        theirsWrap.push_back(seconds(t0, Clock::now()) / 30);
+    }
+    state.counters["ours_flight_us"] = Median(oursFlight) * 1e6;
+    state.counters["bullet_flight_us"] = Median(theirsFlight) * 1e6;
+    state.counters["ratio_flight"] = Median(oursFlight) / Median(theirsFlight);
+    state.counters["ours_wrap_us"] = Median(oursWrap) * 1e6;
+    state.counters["bullet_wrap_us"] = Median(theirsWrap) * 1e6;
+    state.counters["ratio_wrap"] = Median(oursWrap) / Median(theirsWrap);
+}
+BENCHMARK(BM_RatioOursOverBullet)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
 BENCHMARK_MAIN();
