@@ -166,7 +166,7 @@ int BotInputProvider::ButtonPreference(const std::string& words, bool acceptVide
 }
 
 bool BotInputProvider::PlanDrag(const engine::Camera& cam, const glm::vec3& aim, float length, float degrees, glm::vec2& from,
-                                glm::vec2& to) {
+                                glm::vec2& to, float* kept) {
     glm::vec3 p = cam.WorldToScreenPoint(aim);
     if (!(p.z > 0.5f) || !OnScreen(glm::vec2(p), 4.0f)) return false;
     // Pixels per world unit at the depth the strip is drawn (the level draws it 10 units out).
@@ -194,6 +194,7 @@ bool BotInputProvider::PlanDrag(const engine::Camera& cam, const glm::vec3& aim,
     }
     from = centre - half * scale;
     to = centre + half * scale;
+    if (kept) *kept = scale;
     return true;
 }
 
@@ -253,7 +254,11 @@ void BotInputProvider::Tick(float dt) {
             break;
         case GameState::Game:
             // An offer in the middle of a level (a gun pick-up, a rescue) waits for an answer.
-            if (stateTime_ >= 0.3f && restTime_ >= settings_.settleSeconds && PressBestButton(true)) break;
+            scanTime_ += dt;
+            if (stateTime_ >= 0.3f && restTime_ >= settings_.settleSeconds && scanTime_ >= 0.25f) {
+                scanTime_ = 0.0f;
+                if (PressBestButton(true)) break;
+            }
             PlayStage();
             break;
         case GameState::LevelCompleted:
@@ -362,17 +367,23 @@ Stage* BotInputProvider::RunningStage() const {
     return running;
 }
 
-Enemy* BotInputProvider::PickTarget(Stage& stage, const glm::vec3& from) const {
+Enemy* BotInputProvider::PickTarget(Stage& stage, const glm::vec3& from, const engine::Camera* cam) const {
     // The most dangerous enemy is the one running at the player and closest to him; idle ones
-    // count as farther, so a charge is always answered first.
+    // count as farther, so a charge is always answered first. One at the very edge of the view
+    // would only get a strip cut short, so it waits until the player has turned to it.
     Enemy* best = nullptr;
     float bestKey = std::numeric_limits<float>::max();
+    const float width = float(engine::Screen::Width());
     for (Enemy* e : stage.Enemies()) {
         if (!e || e->IsKilled() || !e->Attachable()) continue;
         glm::vec3 d = e->GetTransform().Position() - from;
         d.y = 0.0f;
         float key = glm::length(d);
         if (!e->IsState({Enemy::State::MoveToPlayer, Enemy::State::Attack})) key += 100.0f;
+        if (cam) {
+            glm::vec3 p = cam->WorldToScreenPoint(AimPoint(*e));
+            if (!(p.z > 0.5f) || p.x < width * 0.07f || p.x > width * 0.93f) key += 1000.0f;
+        }
         if (key < bestKey) {
             bestKey = key;
             best = e;
@@ -382,19 +393,29 @@ Enemy* BotInputProvider::PickTarget(Stage& stage, const glm::vec3& from) const {
 }
 
 glm::vec3 BotInputProvider::AimPoint(Enemy& enemy) const {
+    // Between chest and head: the strip wraps the arms and clears a low wall in front.
+    if (enemy.SpineRB && enemy.HeadRB)
+        return glm::mix(enemy.SpineRB->GetTransform().Position(), enemy.HeadRB->GetTransform().Position(), 0.4f);
     if (enemy.SpineRB) return enemy.SpineRB->GetTransform().Position();
     return enemy.GetTransform().Position() + glm::vec3(0.0f, 1.1f, 0.0f);
 }
 
 void BotInputProvider::PlayStage() {
-    if (restTime_ < settings_.throwPause) return;
+    constexpr float kQuickPause = 0.2f;
+    if (restTime_ < kQuickPause) return;
     Stage* stage = RunningStage();
     engine::Camera* cam = engine::Camera::Main();
     if (!stage || !cam) return;
     const glm::vec3 eye = cam->GetTransform().Position();
     Player* player = engine::FindObjectOfType<Player>();
-    Enemy* target = PickTarget(*stage, player ? player->GetTransform().Position() : eye);
+    const glm::vec3 self = player ? player->GetTransform().Position() : eye;
+    Enemy* target = PickTarget(*stage, self, cam);
     if (!target) return;
+    // One that is about to reach the player gets the next strip at once.
+    glm::vec3 gap = target->GetTransform().Position() - self;
+    gap.y = 0.0f;
+    const bool close = target->IsState({Enemy::State::MoveToPlayer, Enemy::State::Attack}) && glm::length(gap) < 6.0f;
+    if (!close && restTime_ < settings_.throwPause) return;
 
     glm::vec3 aim = AimPoint(*target);
     if (lastTarget_.Get() == target) {
@@ -446,7 +467,17 @@ void BotInputProvider::PlayStage() {
     if (Uniform(0.0f, 1.0f) < 0.5f) degrees += 180.0f;
 
     glm::vec2 from, to;
-    if (!PlanDrag(*cam, aim, length, degrees, from, to)) return;
+    float kept = 1.0f;
+    if (!PlanDrag(*cam, aim, length, degrees, from, to, &kept)) return;
+    if (kept < 0.75f) {
+        // Near the edge of the screen a strip across would be cut short: lay it up and down.
+        glm::vec2 f2, t2;
+        float kept2 = 0.0f;
+        if (PlanDrag(*cam, aim, length, degrees + 90.0f, f2, t2, &kept2) && kept2 > kept) {
+            from = f2;
+            to = t2;
+        }
+    }
     ++stripsDragged_;
     engine::Log::Debug("bot: strip {0} at {1} of {2}, drag ({3}, {4}) to ({5}, {6})", stripsDragged_, target->GetName(), stage->GetName(),
                        int(from.x), int(from.y), int(to.x), int(to.y));

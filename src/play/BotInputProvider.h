@@ -72,9 +72,10 @@ public:
     static int ButtonPreference(const std::string& words, bool acceptVideos, bool inLevel);
 
     // The drag, in screen pixels, that lays a strip of `length` world units across `aim` as the
-    // camera sees it, along the screen angle `degrees`. False when the point is not in view.
+    // camera sees it, along the screen angle `degrees`. False when the point is not in view. A
+    // drag that would leave the screen is cut back evenly; `kept` tells how much of it is left.
     static bool PlanDrag(const engine::Camera& cam, const glm::vec3& aim, float length, float degrees,
-                         glm::vec2& from, glm::vec2& to);
+                         glm::vec2& from, glm::vec2& to, float* kept = nullptr);
 
 private:
     struct Gesture {
@@ -95,7 +96,7 @@ private:
     bool PressBestButton(bool inLevel);
     void TapFreeSpot();
     Stage* RunningStage() const;
-    Enemy* PickTarget(Stage& stage, const glm::vec3& from) const;
+    Enemy* PickTarget(Stage& stage, const glm::vec3& from, const engine::Camera* cam) const;
     glm::vec3 AimPoint(Enemy& enemy) const;
     float Uniform(float lo, float hi);
 
@@ -106,6 +107,7 @@ private:
     float stateTime_ = 0.0f;     // seconds in the current game state
     float restTime_ = 0.0f;      // seconds since the last gesture ended
     float stuckTime_ = 0.0f;     // seconds on a result screen with nothing pressed
+    float scanTime_ = 0.0f;      // seconds since the level's screen was last searched for an offer
     engine::Ref<Enemy> lastTarget_;
     glm::vec3 lastTargetPos_{0.0f};
     glm::vec3 targetVelocity_{0.0f};

@@ -74,7 +74,9 @@ TEST(CampaignBotAim, DragCentresOnTheTargetWithTheAskedLength) {
     }
     // Far too long for the screen: cut back, still centred.
     glm::vec2 from, to;
-    ASSERT_TRUE(BotInputProvider::PlanDrag(*cam, aim, 40.0f, 0.0f, from, to));
+    float kept = 1.0f;
+    ASSERT_TRUE(BotInputProvider::PlanDrag(*cam, aim, 40.0f, 0.0f, from, to, &kept));
+    EXPECT_LT(kept, 0.5f);
     EXPECT_GE(std::min(from.x, to.x), 0.0f);
     EXPECT_LE(std::max(from.x, to.x), float(cam->PixelWidth()));
     EXPECT_NEAR((from.x + to.x) * 0.5f, cam->WorldToScreenPoint(aim).x, 0.5f);
