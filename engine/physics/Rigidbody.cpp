@@ -66,7 +66,10 @@ void Rigidbody::SetUseGravity(bool g) {
 void Rigidbody::SetIsKinematic(bool k) {
     if (k == isKinematic_) return;
     isKinematic_ = k;
-    if (k) { velocity_ = Velocity(); angularVelocity_ = AngularVelocity(); }
+    // The body is rebuilt at the next step from these, so pushes given in between (a ragdoll's
+    // death push in the frame it goes limp) land on the new body instead of the old one.
+    velocity_ = Velocity();
+    angularVelocity_ = AngularVelocity();
     MarkDirty();
 }
 void Rigidbody::SetDetectCollisions(bool d) {
@@ -153,7 +156,7 @@ void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
         case ForceMode::Impulse:
         case ForceMode::VelocityChange: {
             glm::vec3 dv = mode == ForceMode::Impulse ? f / mass_ : f;
-            if (body_) {
+            if (body_ && body_->dynamic) {
                 body_->body->setLinearVelocity(body_->body->getLinearVelocity() + ToBt(dv) * body_->body->getLinearFactor());
                 body_->body->activate(true);
             } else {
@@ -167,7 +170,7 @@ void Rigidbody::AddRelativeForce(const glm::vec3& f, ForceMode mode) { AddForce(
 void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
     if (isKinematic_ || !CheckFinite(this, t, "torque")) return;
     if (mode == ForceMode::Force) { pendingTorque_ += t; return; }
-    if (!body_) {
+    if (!body_ || !body_->dynamic) {
         if (mode == ForceMode::VelocityChange) angularVelocity_ += t;
         return;
     }

@@ -75,6 +75,22 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirRules) {
     EXPECT_NEAR(bodies[0]->Velocity().x, cases[0].expected, 1e-4f);
 }
 
+TEST_F(PhysicsTest, APushInTheFrameABodyTurnsDynamicIsKept) {
+    // A ragdoll goes limp and gets its death push in the same frame, before the next step
+    // rebuilds its bodies as dynamic ones.
+    Physics::SetGravity({0, 0, 0});
+    SceneObject* o = Box("Limb", {0, 2, 0}, glm::vec3(1), 1, true);
+    Steps(2);
+    auto* rb = o->GetComponent<Rigidbody>();
+    rb->SetIsKinematic(false);
+    rb->AddForce({0, 0, 6}, ForceMode::VelocityChange);
+    rb->AddTorque({0, 3, 0}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(rb->Velocity().z, 6.0f, 1e-3f);
+    EXPECT_NEAR(rb->AngularVelocity().y, 3.0f, 0.01f);  // less the default angular drag
+    EXPECT_GT(o->GetTransform().Position().z, 0.1f);
+}
+
 TEST_F(PhysicsTest, ForceAtAPointOffTheCentreSpinsTheBody) {
     Physics::SetGravity({0, 0, 0});
     auto* rb = Box("Crate", {0, 0, 0})->GetComponent<Rigidbody>();
