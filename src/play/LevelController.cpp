@@ -1,5 +1,7 @@
 #include "play/LevelController.h"
 
+#include "engine/input/Input.h"
+
 #include <cmath>
 
 #include "core/controllers/GameController.h"
@@ -123,7 +125,8 @@ void LevelController::ProcessTape() {
     const glm::vec3 w = GetWorldInputPos(m, visualTapeDepth);
 
     const bool inGame = gameController && gameController->gameModel && gameController->GameModel().State == Models::GameState::Game;
-    if (input->GetMouseButtonDown(0) && inGame && (!currentTape || currentTape->IsThrown())) {
+    // A press that lands on a button or panel belongs to the interface, not to the tape.
+    if (input->GetMouseButtonDown(0) && inGame && !engine::Input::PointerOverUI() && (!currentTape || currentTape->IsThrown())) {
         CreateNewTape();
         onDownInputPos = m;
         if (Tape* tape = currentTape.Get()) tape->GetTransform().SetPosition(w);

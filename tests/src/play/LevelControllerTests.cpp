@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
+
 #include <cmath>
 
 #include "LevelFixture.h"
@@ -162,6 +164,18 @@ TEST_F(LevelControllerTest, PressesCountOnlyInGameButAStripAlreadyHeldStillThrow
     Frames(1);
     EXPECT_EQ(thrown.size(), 1u);
     EXPECT_EQ(tape->GetTransform().Parent(), nullptr);
+}
+
+TEST_F(LevelControllerTest, APressOnTheInterfaceStartsNoStrip) {
+    model->BeginGame();
+    engine::Input::SetPointerOverUI(true);
+    input->Press(centre);
+    Frames(1);
+    engine::Input::SetPointerOverUI(false);
+    EXPECT_TRUE(created.empty());
+    input->Idle();
+    Frames(1);
+    EXPECT_NE(PressAndDrag(centre, centre + glm::vec3(0, 200, 0)), nullptr) << "the next press off the interface does";
 }
 
 TEST_F(LevelControllerTest, ProgressFollowsStagesAndVictoryComesOneSecondAfterTheLast) {
