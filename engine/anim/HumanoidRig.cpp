@@ -46,7 +46,7 @@ enum class JointKind { None, Ball, Hinge };
 // The cartoon proportions of a body of Scale 1 (about 1.8 units tall), facing +Z with the arms
 // hanging down. Every bone's rest rotation is identity, so clips read as plain angles: X bends
 // forward (knees back), Y turns, Z tilts sideways; a left limb is the mirror of the right.
-struct BoneSpec {
+struct BoneDesc {
     HumanBone bone;
     int parent;
     glm::vec3 position;  // in the parent bone
@@ -66,7 +66,7 @@ constexpr int UAR = static_cast<int>(HumanBone::UpperArmR), FAR = static_cast<in
 constexpr int TL = static_cast<int>(HumanBone::ThighL), SL = static_cast<int>(HumanBone::ShinL);
 constexpr int TR = static_cast<int>(HumanBone::ThighR), SR = static_cast<int>(HumanBone::ShinR);
 
-const BoneSpec kBones[] = {
+const BoneDesc kBones[] = {
     {HumanBone::Hips, -1, {0, 0.95f, 0}, Shape::Box, {0.34f, 0.18f, 0.22f}, {0, 0, 0}, Paint::Pants, 0.15f, JointKind::None, 0, 0, 0, 0},
     {HumanBone::Spine, H, {0, 0.1f, 0}, Shape::Box, {0.32f, 0.16f, 0.21f}, {0, 0.07f, 0}, Paint::Shirt, 0.11f, JointKind::Ball, -15, 15, 20, 20},
     {HumanBone::Chest, S, {0, 0.16f, 0}, Shape::Box, {0.42f, 0.28f, 0.25f}, {0, 0.13f, 0}, Paint::Shirt, 0.17f, JointKind::Ball, -15, 15, 20, 20},
@@ -172,13 +172,13 @@ void HumanoidRig::Build() {
     }
     App* app = App::Current();
     Transform& root = GetTransform();
-    for (const BoneSpec& spec : kBones) {
-        const int i = static_cast<int>(spec.bone);
-        Transform* parent = spec.parent < 0 ? &root : Bone(static_cast<HumanBone>(spec.parent));
+    for (const BoneDesc& desc : kBones) {
+        const int i = static_cast<int>(desc.bone);
+        Transform* parent = desc.parent < 0 ? &root : Bone(static_cast<HumanBone>(desc.parent));
         Transform* t = parent->Find(kNames[i]);
         if (!t) t = root.FindDeep(kNames[i]);  // a template may nest it differently; keep it where it is
         if (!t) t = &app->CreateObject(kNames[i], parent)->GetTransform();
-        t->SetLocalPosition(spec.position * Scale);
+        t->SetLocalPosition(desc.position * Scale);
         t->SetLocalRotation(glm::quat(1, 0, 0, 0));
         bones_[i] = Ref<SceneObject>(t->GetSceneObject());
     }
@@ -198,25 +198,25 @@ void HumanoidRig::Build() {
     }
 #endif
     if (BuildLimbs)
-        for (const BoneSpec& spec : kBones) BuildLimb(spec.bone);
+        for (const BoneDesc& desc : kBones) BuildLimb(desc.bone);
     SetRagdollEnabled(false);
 }
 
 void HumanoidRig::BuildLimb(HumanBone b) {
-    const BoneSpec& spec = kBones[static_cast<int>(b)];
+    const BoneDesc& desc = kBones[static_cast<int>(b)];
     SceneObject* bone = bones_[static_cast<int>(b)].Get();
     if (!bone) return;
     const float s = Scale;
 #if WRAP_ANIM_RENDER
     if (!bone->GetTransform().Find("Mesh")) {
-        const glm::vec4 colour = spec.paint == Paint::Skin ? SkinColor : spec.paint == Paint::Shirt ? ShirtColor
-                                 : spec.paint == Paint::Pants ? PantsColor : ShoeColor;
+        const glm::vec4 colour = desc.paint == Paint::Skin ? SkinColor : desc.paint == Paint::Shirt ? ShirtColor
+                                 : desc.paint == Paint::Pants ? PantsColor : ShoeColor;
         SceneObject* view = App::Current()->CreateObject("Mesh", &bone->GetTransform());
-        view->GetTransform().SetLocalPosition(spec.center * s);
-        glm::vec3 scale = spec.shape == Shape::Box ? spec.size : spec.shape == Shape::Capsule
-                              ? glm::vec3(spec.size.x, spec.size.y * 0.5f, spec.size.x) : glm::vec3(spec.size.x);
+        view->GetTransform().SetLocalPosition(desc.center * s);
+        glm::vec3 scale = desc.shape == Shape::Box ? desc.size : desc.shape == Shape::Capsule
+                              ? glm::vec3(desc.size.x, desc.size.y * 0.5f, desc.size.x) : glm::vec3(desc.size.x);
         view->GetTransform().SetLocalScale(scale * s);
-        view->AddComponent<MeshFilter>()->Mesh = PaintedMesh(spec.shape, colour);
+        view->AddComponent<MeshFilter>()->Mesh = PaintedMesh(desc.shape, colour);
         // Owned, not shared: the game changes "the" body material through the first renderer it
         // finds (its own copy, as renderers go), and that must be the one every limb draws with.
         view->AddComponent<MeshRenderer>()->SetMaterial(material_);
@@ -235,40 +235,40 @@ void HumanoidRig::BuildLimb(HumanBone b) {
 #if WRAP_ANIM_PHYSICS
     if (!BuildBodies) return;
     if (!bone->GetComponent<Collider>()) {
-        if (spec.shape == Shape::Box) {
+        if (desc.shape == Shape::Box) {
             auto* c = bone->AddComponent<BoxCollider>();
-            c->SetSize(spec.size * s * 0.95f);
-            c->SetCenter(spec.center * s);
-        } else if (spec.shape == Shape::Capsule) {
+            c->SetSize(desc.size * s * 0.95f);
+            c->SetCenter(desc.center * s);
+        } else if (desc.shape == Shape::Capsule) {
             auto* c = bone->AddComponent<CapsuleCollider>();
-            c->SetRadius(spec.size.x * 0.5f * s);
-            c->SetHeight(spec.size.y * s * 0.95f);
+            c->SetRadius(desc.size.x * 0.5f * s);
+            c->SetHeight(desc.size.y * s * 0.95f);
             c->SetDirection(1);
-            c->SetCenter(spec.center * s);
+            c->SetCenter(desc.center * s);
         } else {
             auto* c = bone->AddComponent<SphereCollider>();
-            c->SetRadius(spec.size.x * 0.5f * s);
-            c->SetCenter(spec.center * s);
+            c->SetRadius(desc.size.x * 0.5f * s);
+            c->SetCenter(desc.center * s);
         }
     }
     Rigidbody* rb = bone->GetComponent<Rigidbody>();
     if (!rb) rb = bone->AddComponent<Rigidbody>();
     // The rig shares the body's mass out, also over bodies a template declared (for references).
-    rb->SetMass(std::max(0.01f, Mass * spec.massShare));
-    if (spec.joint != JointKind::None && !bone->GetComponent<Joint>()) {
-        Rigidbody* parentBody = Body(static_cast<HumanBone>(spec.parent));
-        if (spec.joint == JointKind::Hinge) {
+    rb->SetMass(std::max(0.01f, Mass * desc.massShare));
+    if (desc.joint != JointKind::None && !bone->GetComponent<Joint>()) {
+        Rigidbody* parentBody = Body(static_cast<HumanBone>(desc.parent));
+        if (desc.joint == JointKind::Hinge) {
             auto* j = bone->AddComponent<HingeJoint>();
             j->SetAxis({1, 0, 0});
             j->SetUseLimits(true);
-            j->SetLimits(JointLimits{spec.lo, spec.hi});
+            j->SetLimits(JointLimits{desc.lo, desc.hi});
             j->SetConnectedBody(parentBody);
         } else {
             auto* j = bone->AddComponent<CharacterJoint>();
             j->SetAxis({0, 1, 0});  // twist along the limb
             j->SetSwingAxis({1, 0, 0});
-            j->SetTwistLimits(spec.lo, spec.hi);
-            j->SetSwingLimits(spec.swing1, spec.swing2);
+            j->SetTwistLimits(desc.lo, desc.hi);
+            j->SetSwingLimits(desc.swing1, desc.swing2);
             j->SetConnectedBody(parentBody);
         }
     }
@@ -279,15 +279,15 @@ void HumanoidRig::FixedUpdate() {
     if (jointsSettled_ || !built_) return;
     jointsSettled_ = true;
     if (!BuildLimbs || !BuildBodies) return;
-    for (const BoneSpec& spec : kBones) {
-        const size_t i = static_cast<size_t>(spec.bone);
+    for (const BoneDesc& desc : kBones) {
+        const size_t i = static_cast<size_t>(desc.bone);
         SceneObject* o = bones_[i].Get();
         if (!o) continue;
         Transform& t = o->GetTransform();
         heldRot_[i] = t.LocalRotation();
         heldPos_[i] = t.LocalPosition();
         t.SetLocalRotation(glm::quat(1, 0, 0, 0));
-        t.SetLocalPosition(spec.position * Scale);
+        t.SetLocalPosition(desc.position * Scale);
     }
     holding_ = true;
 }
