@@ -66,19 +66,22 @@ def ground(name, pos, size, color):
 
 
 def stage_extent(s):
-    """How far ahead of the stop and how far to the side the stage's scenery reaches (None when
-    it has none)."""
-    far, wide = [], []
+    """Where the stage's scenery begins and ends ahead of the stop and how far to the side it
+    reaches (None when it has none)."""
+    near, far, wide = [], [], []
     for w in s.get("walls", []):
+        near.append(w[1] - w[4] / 2)
         far.append(w[1] + w[4] / 2)
         wide.append(abs(w[0]) + w[2] / 2)
     for p in s.get("platforms", []):
+        near.append(p["box"][1] - p["box"][4] / 2)
         far.append(p["box"][1] + p["box"][4] / 2)
         wide.append(abs(p["box"][0]) + p["box"][2] / 2)
     for c in s.get("crates", []):
+        near.append(c[1] - c[2] / 2)
         far.append(c[1] + c[2] / 2)
         wide.append(abs(c[0]) + c[2] / 2)
-    return (max(far), max(wide)) if far else None
+    return (min(near), max(far), max(wide)) if far else None
 
 
 def gun_model(color):
@@ -224,9 +227,10 @@ class Level:
             extent = stage_extent(s)
             if extent is not None and k + 1 < len(stages):
                 side = -1.0 if s.get("pass", "right" if k % 2 == 0 else "left") == "left" else 1.0
-                ahead, half = extent
+                near, ahead, half = extent
                 off = min(7.5, max(3.5, half + 1.3))
-                path.append([x + side * off, 0.0, z + 4.0])
+                # Turn off gently, but clear of the nearest piece of scenery.
+                path.append([x + side * off, 0.0, z + max(3.0, min(7.0, near - 1.0))])
                 path.append([x + side * off, 0.0, z + ahead + 2.0])
         last = stages[-1]
         tail = z + float(max([p[1] for p in last.get("runAway", [])], default=0)) + 12.0
