@@ -35,10 +35,15 @@ void TapeSounds::Awake() {
         s->PlayOnAwake = false;
         _audioSource = s;
     }
+    // A reference to the voice's object lands on its first component: take the voice beside it.
     if (thisObstacleSound && !dynamic_cast<ITapeSnapVoice*>(thisObstacleSound.Get())) {
-        engine::Log::Error("TapeSounds {0}: thisObstacleSound is a {1}, not a snap voice; bodies without their own stay silent",
-                           GetName(), thisObstacleSound->GetName());
-        thisObstacleSound = nullptr;
+        engine::Component* voice = nullptr;
+        for (const auto& c : thisObstacleSound->GetSceneObject()->Components())
+            if (dynamic_cast<ITapeSnapVoice*>(c.get())) voice = c.get();
+        if (!voice)
+            engine::Log::Error("TapeSounds {0}: thisObstacleSound {1} has no snap voice; bodies without their own stay silent", GetName(),
+                               thisObstacleSound->GetName());
+        thisObstacleSound = voice;
     }
     _tape = GetComponent<Tape>();
     Tape* tape = _tape.Get();

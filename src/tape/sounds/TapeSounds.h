@@ -34,7 +34,7 @@ public:
     float electricityVolume = 1.0f;
     float maxElectricityTime = 3.0f;  // seconds after the first snap when the crackling ends
     float maxSnapTime = 2.0f;         // seconds after the first snap when snaps stop
-    // The snap voice of bodies without their own; must be a component that is a snap voice.
+    // The snap voice of bodies without their own: a snap voice component, or an object holding one.
     engine::Ref<engine::Component> thisObstacleSound;
 
     // Width changes this small per drag frame are a trembling finger, not a pull.

@@ -6,6 +6,7 @@
 #include "economy/controllers/ShopController.h"
 #include "economy/models/InventoryModel.h"
 #include "economy/models/ItemModel.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -234,6 +235,30 @@ TEST_F(GunTest, ExtensionHearsTheLevelsStripsUntilItIsDestroyed) {
     engine::Destroy(ext->GetSceneObject());
     Frames(1);
     lc->OnTapeCreated.Raise(nullptr);  // would touch a freed extension
+}
+
+}  // namespace
+
+namespace {
+
+// Each gun item's model loads clean and has a wheel to turn and a roll to skin.
+TEST_F(GunTest, EveryGunItemModelHasItsWheelAndRoll) {
+    for (const char* path : {"items/GunStandard.json", "items/GunVolt.json", "items/GunWide.json"}) {
+        SCOPED_TRACE(path);
+        engine::LogCapture log;
+        auto item = engine::Assets::Load<Models::ItemModel>(path);
+        ASSERT_TRUE(item && item->GunPrefab);
+        engine::SceneObject* o = engine::Instantiate(item->GunPrefab);
+        ASSERT_TRUE(o);
+        auto* gun = o->GetComponent<Gun::TapeGun>();
+        ASSERT_TRUE(gun);
+        EXPECT_TRUE(gun->TapeWheel);
+        EXPECT_TRUE(gun->Skinable);
+        EXPECT_GT(gun->RotationSpeed, 0.0f);
+        for (const auto& line : log.Lines()) EXPECT_LT(int(line.level), int(engine::LogLevel::Warning)) << line.text;
+        engine::Destroy(o);
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "src/enemies/EnemyFixture.h"
 #include "tape/TapeHooks.h"
 #include "tape/sounds/ITapeSnapVoice.h"
@@ -73,6 +75,27 @@ protected:
     std::shared_ptr<Models::GameModel> model = std::make_shared<Models::GameModel>();
     SoundRig rig{app};
 };
+
+// Every strip the game shoots carries its voices: the level's default tape and each gun's tape.
+TEST_F(TapeSoundTest, EveryTapeTemplateIsVoicedWithoutContentErrors) {
+    for (const char* path : {"templates/tape/Tape.json", "items/guns/GunStandardTape.json", "items/guns/GunVoltTape.json",
+                             "items/guns/GunWideTape.json"}) {
+        SCOPED_TRACE(path);
+        engine::LogCapture log;
+        engine::SceneObject* o = engine::Instantiate(std::string(path));
+        ASSERT_TRUE(o);
+        auto* s = o->GetComponent<TapeSounds>();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->pullSounds.size(), 6u);
+        for (const auto& clip : s->pullSounds) EXPECT_TRUE(clip);
+        EXPECT_FALSE(s->throwSounds.empty());
+        EXPECT_TRUE(s->electricStartSound);
+        EXPECT_TRUE(dynamic_cast<ITapeSnapVoice*>(s->thisObstacleSound.Get())) << "the strip's own snap voice";
+        for (const auto& line : log.Lines()) EXPECT_LT(int(line.level), int(engine::LogLevel::Warning)) << line.text;
+        engine::Destroy(o);
+        Frames(1);
+    }
+}
 
 // The finger's drag as the strip sees it: each row sets the width, then lets `idle` frames pass.
 struct PullRow {
