@@ -5,10 +5,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/wait.h>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "src/core/TestDirs.h"
 
@@ -86,6 +90,48 @@ TEST(CampaignRun, TheBotWinsNineOfTheFirstTenLevelsTheSameWayEveryTime) {
     GameRun repeat = Play("--bot --levels 3 --seed 7 --data-dir '" + again.Path() + "'");
     ASSERT_EQ(repeat.levels.size(), 3u) << repeat.output;
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(repeat.levels[i], run.levels[i]);
+}
+
+// The committed level scenes, catalogue and build list are what the generator makes of the layout
+// description, and every catalogue entry points at its own scene in the build list.
+TEST(CampaignContent, ScenesCatalogueAndBuildListAgree) {
+    const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+    const std::string check = "cd '" + source + "' && python3 tools/levelgen.py --check 2>&1";
+    FILE* p = popen(check.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+    EXPECT_EQ(pclose(p), 0) << "run python3 tools/levelgen.py after editing tools/levelgen_campaign.json:\n" << out;
+
+    auto read = [&](const char* rel) {
+        std::ifstream in(fs::path(source) / "content" / rel);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    nlohmann::json build = read("build.json"), levels = read("levels.json");
+    ASSERT_TRUE(build.is_object() && levels.is_object());
+    const auto& scenes = build["scenes"];
+    const auto& items = levels["Items"];
+    ASSERT_GE(items.size(), 10u);
+    bool cycling = false;
+    std::set<int> worlds;
+    for (const auto& it : items) {
+        const int ix = it["ix"].get<int>();
+        ASSERT_LT(ix, int(scenes.size()));
+        EXPECT_EQ(scenes[ix].get<std::string>(), "scenes/" + it["scene"].get<std::string>() + ".json");
+        // The endless loop takes the last entries: once one cycles, all after it do.
+        if (cycling) EXPECT_TRUE(it["cycle"].get<bool>()) << it["scene"];
+        cycling = cycling || it["cycle"].get<bool>();
+        worlds.insert(it["world"].get<int>());
+    }
+    EXPECT_TRUE(cycling);
+    EXPECT_GE(worlds.size(), 2u);
+    // Each world ends with its boss.
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool lastOfWorld = i + 1 == items.size() || items[i + 1]["world"] != items[i]["world"];
+        if (lastOfWorld) EXPECT_TRUE(items[i]["boss"].get<bool>()) << items[i]["scene"];
+    }
+    EXPECT_TRUE(items[0]["tutorial"].get<bool>());
 }
 
 TEST(CampaignRun, TheRecordedWinOfTheFirstLevelReplaysToAVictory) {
