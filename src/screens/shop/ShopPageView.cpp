@@ -16,9 +16,9 @@ void ShopPageView::Layout() {
     }
     engine::Transform& t = GetTransform();
     const int32_t count = static_cast<int32_t>(t.ChildCount());
-    const int32_t rows = (count + columns - 1) / columns;
+    const int32_t rows = std::max((count + columns - 1) / columns, Rows);
     const glm::vec2 step = CellSize + Spacing;
-    const float width = columns * step.x - Spacing.x;
+    const float width = std::min(columns, std::max(count, 1)) * step.x - Spacing.x;
     const float height = rows * step.y - Spacing.y;
     for (int32_t i = 0; i < count; ++i) {
         auto* rect = t.GetChild(static_cast<size_t>(i))->GetSceneObject()->GetComponent<engine::RectTransform>();
@@ -33,6 +33,7 @@ static engine::TypeBuilder<ShopPageView> g_shopPageViewType = engine::TypeBuilde
                                                                   .Base<engine::Component>()
                                                                   .Field("Columns", &ShopPageView::Columns)
                                                                   .Field("CellSize", &ShopPageView::CellSize)
-                                                                  .Field("Spacing", &ShopPageView::Spacing);
+                                                                  .Field("Spacing", &ShopPageView::Spacing)
+                                                                  .Field("Rows", &ShopPageView::Rows);
 
 }  // namespace Views::Shop

@@ -59,6 +59,8 @@ void ShopTabViewBase::PopulateItems() {
                 dots_.emplace_back(dot->GetComponentInChildren<engine::Image>(true));
         }
     }
+    if (PaginatorContainer)
+        if (auto* row = PaginatorContainer->GetComponent<ShopPageView>()) row->Layout();
     if (ScrollContainer) ScrollContainer->LayoutPages();
     ShowPageDots(ScrollContainer ? ScrollContainer->CurrentPage() : 0);
 }
