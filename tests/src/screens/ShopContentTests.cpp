@@ -13,6 +13,7 @@
 #include "economy/controllers/ShopController.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSubsystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
@@ -23,6 +24,7 @@
 #include "screens/hud/StartView.h"
 #include "screens/shop/NotificationIcon.h"
 #include "screens/shop/RvShopTabView.h"
+#include "screens/shop/ShopItemView.h"
 #include "screens/shop/ShopView.h"
 #include "screens/shop/SoftShopTabView.h"
 #include "screens/shop/TabView.h"
@@ -116,6 +118,61 @@ TEST_F(ShippedShopTest, ShopButtonOpensAWiredShopListingEveryItem) {
     EXPECT_EQ(gc->GameModel().State, GameState::StartMenu);
 }
 
+// The finger on the shipped layout: a swipe across the cards turns the page without using the card
+// it started on; a tap on an owned card puts it to use; a tap on a hidden one does nothing.
+TEST_F(ShippedShopTest, SwipeTurnsThePageAndTapsUseOnlyOwnedCards) {
+    engine::Input::Reset();
+    engine::Input::SetScreenSize({540, 960});
+    Boot(3, false);
+    auto* shop = Find<Controllers::ShopController>();
+    gc->Shop();
+    Seconds(0.6f);
+    auto* soft = Find<Views::Shop::SoftShopTabView>();
+    ASSERT_TRUE(soft && soft->ScrollContainer);
+    ASSERT_GE(soft->PageCount(), 2) << "the shipped tapes fill more than one page";
+    auto* ui = engine::UiSystem::Current();
+    auto centre = [&](Views::Shop::ShopItemView* card) {
+        ui->UpdateLayout();
+        glm::vec2 c[4];
+        EXPECT_TRUE(card->GetComponent<engine::RectTransform>()->GetScreenCorners(c));
+        return (c[0] + c[2]) * 0.5f;
+    };
+    auto frame = [&](bool down, bool up, glm::vec2 p) {
+        if (down || up) engine::Input::QueueButton(0, down, p);
+        else engine::Input::QueueMove(p);
+        app->Frame();
+    };
+    auto cards = soft->Cards();
+    Views::Shop::ShopItemView* owned = nullptr;
+    Views::Shop::ShopItemView* hidden = nullptr;
+    for (auto* c : cards) {
+        if (soft->PageOf(c->Model) != 0) continue;
+        if (c->Model->IsPurchased && !owned) owned = c;
+        if (!c->Model->IsPurchased && !hidden) hidden = c;
+    }
+    ASSERT_TRUE(owned && hidden);
+    shop->PurchaseItem(hidden->Model, false);  // owned now, but not in use
+    shop->SaveSelectedItem(owned->Model);
+    const auto inUse = shop->GetSelectedTape();
+
+    glm::vec2 p = centre(hidden);
+    frame(true, false, p);
+    for (int i = 1; i <= 6; ++i) frame(false, false, p - glm::vec2(40.0f * i, 0));
+    frame(false, true, p - glm::vec2(240, 0));
+    Seconds(0.5f);
+    EXPECT_EQ(soft->ScrollContainer->CurrentPage(), 1);
+    EXPECT_EQ(shop->GetSelectedTape(), inUse) << "a swipe is not a tap";
+
+    soft->ScrollContainer->ScrollToPage(0, true);
+    app->Frame();
+    p = centre(hidden);
+    frame(true, false, p);
+    frame(false, true, p);
+    EXPECT_EQ(shop->GetSelectedTape(), hidden->Model);
+    EXPECT_EQ(soft->ScrollContainer->CurrentPage(), 0);
+    engine::Input::Reset();
+}
+
 TEST_F(ShippedShopTest, ShopDrawsOverALevel) {
     Boot(3, true);
     auto* shop = Find<Controllers::ShopController>();
@@ -129,11 +186,15 @@ TEST_F(ShippedShopTest, ShopDrawsOverALevel) {
     }
     ASSERT_TRUE(caution);
     shop->SaveSelectedItem(caution);
-    // 1400 coins on the start screen: a random tape is affordable, so the shop button wears its badge.
+    // 1400 coins on the start screen: a random tape is affordable, so the shop button wears its badge
+    // (the badge starts listening on its first frame, after the first start menu of the run).
+    app->Frame();
+    gc->StartMenu();
     EXPECT_TRUE(shop->Model->HasNewItems);
     Seconds(1.0f);
     const char* dir = std::getenv("WRAP_SCREENSHOT_DIR");
     if (dir && *dir) renderer->RequestScreenshot((std::filesystem::path(dir) / "shop-badge.png").string());
+    app->Frame();
     gc->Shop();
     Seconds(1.2f);
     if (dir && *dir) renderer->RequestScreenshot((std::filesystem::path(dir) / "shop.png").string());
