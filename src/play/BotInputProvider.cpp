@@ -286,14 +286,14 @@ void BotInputProvider::Tick(float dt) {
             break;
         case GameState::Shop:
             // The bot never shops; a close button brings it back.
-            if (stateTime_ >= settings_.settleSeconds && restTime_ >= 1.0f) PressBestButton(false);
+            if (stateTime_ >= settings_.settleSeconds && restTime_ >= 1.0f) PressBestButton(false, true);
             break;
         default:
             break;
     }
 }
 
-bool BotInputProvider::PressBestButton(bool inLevel) {
+bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly) {
     engine::UiSystem* ui = engine::UiSystem::Current();
     if (!ui) return false;
     buttonScratch_.clear();
@@ -319,6 +319,7 @@ bool BotInputProvider::PressBestButton(bool inLevel) {
         CollectTexts(b->GetTransform(), words, 0);
         int score = ButtonPreference(words, settings_.acceptVideos, inLevel);
         if (inLevel && score < 50) continue;
+        if (closeOnly) score = HasWord(words, "close") || HasWord(words, "back") ? 20 : 0;
         if (score > bestScore) {
             bestScore = score;
             best = b;

@@ -93,7 +93,8 @@ private:
     void Start(glm::vec2 from, glm::vec2 to, int moveFrames, int holdFrames);
     bool InLevel(const Models::GameModel& model);
     void PlayStage();
-    bool PressBestButton(bool inLevel);
+    // closeOnly: only a button that closes the screen (the shop: the bot buys nothing).
+    bool PressBestButton(bool inLevel, bool closeOnly = false);
     void TapFreeSpot();
     Stage* RunningStage() const;
     Enemy* PickTarget(Stage& stage, const glm::vec3& from, const engine::Camera* cam) const;
