@@ -69,7 +69,7 @@ TEST(CampaignRun, TheBotWinsNineOfTheFirstTenLevelsTheSameWayEveryTime) {
         ASSERT_TRUE(std::regex_match(l, m, kLine)) << l;
         // A lost level is played again (the bot declines the revive), a won one moves on.
         EXPECT_EQ(std::stoi(m[1]), expectedCounter) << l;
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "Level%02d", expectedCounter + 1);
         EXPECT_EQ(m[2].str(), name) << l;
         if (m[3] == "won") {
@@ -120,7 +120,9 @@ TEST(CampaignContent, ScenesCatalogueAndBuildListAgree) {
         ASSERT_LT(ix, int(scenes.size()));
         EXPECT_EQ(scenes[ix].get<std::string>(), "scenes/" + it["scene"].get<std::string>() + ".json");
         // The endless loop takes the last entries: once one cycles, all after it do.
-        if (cycling) EXPECT_TRUE(it["cycle"].get<bool>()) << it["scene"];
+        if (cycling) {
+            EXPECT_TRUE(it["cycle"].get<bool>()) << it["scene"];
+        }
         cycling = cycling || it["cycle"].get<bool>();
         worlds.insert(it["world"].get<int>());
     }
@@ -129,7 +131,9 @@ TEST(CampaignContent, ScenesCatalogueAndBuildListAgree) {
     // Each world ends with its boss.
     for (size_t i = 0; i < items.size(); ++i) {
         const bool lastOfWorld = i + 1 == items.size() || items[i + 1]["world"] != items[i]["world"];
-        if (lastOfWorld) EXPECT_TRUE(items[i]["boss"].get<bool>()) << items[i]["scene"];
+        if (lastOfWorld) {
+            EXPECT_TRUE(items[i]["boss"].get<bool>()) << items[i]["scene"];
+        }
     }
     EXPECT_TRUE(items[0]["tutorial"].get<bool>());
 }
