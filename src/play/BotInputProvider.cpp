@@ -231,7 +231,9 @@ void BotInputProvider::Tick(float dt) {
         return;
     }
     restTime_ += dt;
-    auto* controller = engine::FindObjectOfType<Controllers::GameController>();
+    // Looked up once: the controller lives for the whole run, the player for one level.
+    if (!controller_) controller_ = engine::FindObjectOfType<Controllers::GameController>();
+    Controllers::GameController* controller = controller_.Get();
     if (!controller || !controller->gameModel) return;
     const Models::GameModel& model = controller->GameModel();
     const int state = static_cast<int>(model.State);
@@ -356,8 +358,13 @@ void BotInputProvider::TapFreeSpot() {
     Start(chosen, chosen, 0, 3);
 }
 
+Player* BotInputProvider::FindPlayer() const {
+    if (!player_) player_ = engine::FindObjectOfType<Player>();
+    return player_.Get();
+}
+
 Stage* BotInputProvider::RunningStage() const {
-    if (Player* player = engine::FindObjectOfType<Player>()) {
+    if (Player* player = FindPlayer()) {
         if (player->IsDead()) return nullptr;
         Stage* s = player->CurrentStage();
         if (s && !s->IsComplete()) return s;
@@ -408,7 +415,7 @@ void BotInputProvider::PlayStage() {
     engine::Camera* cam = engine::Camera::Main();
     if (!stage || !cam) return;
     const glm::vec3 eye = cam->GetTransform().Position();
-    Player* player = engine::FindObjectOfType<Player>();
+    Player* player = FindPlayer();
     const glm::vec3 self = player ? player->GetTransform().Position() : eye;
     Enemy* target = PickTarget(*stage, self, cam);
     if (!target) return;

@@ -27,8 +27,12 @@ class Camera;
 namespace Models {
 class GameModel;
 }
+namespace Controllers {
+class GameController;
+}
 class Enemy;
 class PlayBackInputProvider;
+class Player;
 class Stage;
 
 class BotInputProvider : public IInputProvider {
@@ -96,6 +100,7 @@ private:
     // closeOnly: only a button that closes the screen (the shop: the bot buys nothing).
     bool PressBestButton(bool inLevel, bool closeOnly = false);
     void TapFreeSpot();
+    Player* FindPlayer() const;
     Stage* RunningStage() const;
     Enemy* PickTarget(Stage& stage, const glm::vec3& from, const engine::Camera* cam) const;
     glm::vec3 AimPoint(Enemy& enemy) const;
@@ -109,6 +114,8 @@ private:
     float restTime_ = 0.0f;      // seconds since the last gesture ended
     float stuckTime_ = 0.0f;     // seconds on a result screen with nothing pressed
     float scanTime_ = 0.0f;      // seconds since the level's screen was last searched for an offer
+    engine::Ref<Controllers::GameController> controller_;
+    mutable engine::Ref<Player> player_;
     engine::Ref<Enemy> lastTarget_;
     glm::vec3 lastTargetPos_{0.0f};
     glm::vec3 targetVelocity_{0.0f};
