@@ -24,7 +24,7 @@ void GunPicker::Awake() {
         itemSelected_ = shopController->Inventory().ItemSelectedEvent.Subscribe([self](std::shared_ptr<Models::ItemModel> item) {
             if (self) self->OnItemSelected(item);
         });
-    else engine::Log::Error("GunPicker {0}: no shop controller with an inventory; the player keeps no gun", GetName());
+    else engine::Log::Warning("GunPicker {0}: no shop controller with an inventory (a level opened without the boot scene); the player keeps his stand-in gun", GetName());
     if (gameController && gameController->GameModelAsset())
         stateChanged_ = gameController->GameModel().StateChangedEvent.Subscribe([self] {
             if (self) self->OnGameStateChanged();

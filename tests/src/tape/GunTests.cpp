@@ -262,3 +262,30 @@ TEST_F(GunTest, EveryGunItemModelHasItsWheelAndRoll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player as levels place him takes the selected gun from the shop in place of his stand-in,
+// and the level then shoots that gun's tape.
+TEST_F(GunTest, PlayerTemplateHoldsTheSelectedGunAndTheLevelShootsItsTape) {
+    standard->TapePrefab = engine::Assets::Load<engine::Template>("items/guns/GunStandardTape.json");
+    ASSERT_TRUE(standard->TapePrefab);
+    AddPath({{0, -1, 2}, {0, -1, 60}});
+    lc = Spawn<LevelController>(app, "LevelController", [](LevelController& c) {
+        c.TapePrefab = engine::Assets::Load<engine::Template>("templates/tape/Tape.json");
+    });
+    engine::SceneObject* hero = engine::Instantiate(std::string("templates/player/Player.json"));
+    ASSERT_TRUE(hero);
+    player = hero->GetComponent<Player>();
+    Frames(2);
+    Gun::TapeGun* gun = Held();
+    ASSERT_TRUE(gun);
+    engine::Transform* container = hero->GetTransform().FindDeep("GunContainer");
+    ASSERT_TRUE(container);
+    EXPECT_EQ(gun->GetTransform().Parent(), container);
+    EXPECT_EQ(container->ChildCount(), 1u) << "the stand-in is gone";
+    EXPECT_TRUE(gun->GetSceneObject()->ActiveInHierarchy());
+    EXPECT_EQ(lc->TapePrefab, standard->TapePrefab);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/render/ParticleSystem.h"
 #include "src/enemies/EnemyFixture.h"
 #include "tape/TapeHooks.h"
 #include "tape/sounds/ITapeSnapVoice.h"
@@ -91,6 +92,10 @@ TEST_F(TapeSoundTest, EveryTapeTemplateIsVoicedWithoutContentErrors) {
         EXPECT_FALSE(s->throwSounds.empty());
         EXPECT_TRUE(s->electricStartSound);
         EXPECT_TRUE(dynamic_cast<ITapeSnapVoice*>(s->thisObstacleSound.Get())) << "the strip's own snap voice";
+        if (std::string(path).find("Volt") != std::string::npos) {
+            EXPECT_TRUE(o->GetComponent<Tape>()->IsElectric);
+            EXPECT_TRUE(o->GetComponent<Tape>()->lightning) << "its sparks";
+        }
         for (const auto& line : log.Lines()) EXPECT_LT(int(line.level), int(engine::LogLevel::Warning)) << line.text;
         engine::Destroy(o);
         Frames(1);
