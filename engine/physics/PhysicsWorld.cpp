@@ -18,6 +18,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/QueryCallbacks.h"
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
@@ -28,7 +29,6 @@ namespace {
 
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float kContactOffset = 0.01f;
-constexpr float kLongestQuery = 10000.0f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
@@ -1121,90 +1121,6 @@ void WorldImpl::Dispatch() {
 
 // ----------------------------------------------------------------------------------- queries
 
-namespace {
-bool Accept(const btCollisionObject* o, uint32_t mask, bool triggers) {
-    BodyImpl* b = BodyOf(o);
-    if (!b) return false;
-    if (!(b->queryGroup & mask)) return false;
-    if (b->kind == BodyKind::Trigger && !triggers) return false;
-    return true;
-}
-bool ColliderInMask(const Collider* c, uint32_t mask) { return c && (mask & (1u << (c->GetSceneObject()->Layer() & 31))); }
-
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    uint32_t mask;
-    bool triggers;
-    Collider* collider = nullptr;
-    int triangle = -1;
-    RayCallback(const btVector3& a, const btVector3& b, uint32_t m, bool t) : ClosestRayResultCallback(a, b), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accept(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        BodyImpl* b = BodyOf(r.m_collisionObject);
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = b->ColliderAt(index);
-        if (!ColliderInMask(c, mask)) return m_closestHitFraction;
-        collider = c;
-        triangle = b->kind != BodyKind::Rigid && !b->compound ? index : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
-
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    uint32_t mask;
-    bool triggers;
-    Collider* collider = nullptr;
-    int triangle = -1;
-    SweepCallback(const btVector3& a, const btVector3& b, uint32_t m, bool t) : ClosestConvexResultCallback(a, b), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accept(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        // A sphere that starts inside a collider does not hit it.
-        if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        BodyImpl* b = BodyOf(r.m_hitCollisionObject);
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = b->ColliderAt(index);
-        if (!ColliderInMask(c, mask)) return m_closestHitFraction;
-        collider = c;
-        triangle = b->kind != BodyKind::Rigid && !b->compound ? index : -1;
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
-
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    uint32_t mask;
-    bool triggers;
-    const btCollisionObject* self;
-    std::vector<Collider*>* out;
-    int count = 0;
-    Collider* last = nullptr;
-    OverlapCallback(uint32_t m, bool t, const btCollisionObject* s, std::vector<Collider*>* o) : mask(m), triggers(t), self(s), out(o) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return o != self && Accept(o, mask, triggers);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        bool firstIsSelf = w0->getCollisionObject() == self;
-        const btCollisionObject* o = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
-        int index = firstIsSelf ? index1 : index0;
-        BodyImpl* b = BodyOf(o);
-        if (!b) return 0;
-        Collider* c = b->ColliderAt(index);
-        if (!ColliderInMask(c, mask) || c == last) return 0;
-        last = c;
-        if (out) {
-            if (std::find(out->begin(), out->end(), c) == out->end()) { out->push_back(c); ++count; }
-        } else {
-            ++count;
-        }
-        return 0;
-    }
-};
-}  // namespace
 
 bool WorldImpl::Raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers) {
     Flush();
@@ -1225,8 +1141,8 @@ bool WorldImpl::Raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHi
     return true;
 }
 
-bool WorldImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
-                           uint32_t mask, bool triggers) {
+bool WorldImpl::SphereCastBullet(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
+                                 uint32_t mask, bool triggers) {
     Flush();
     float len = glm::length(dir);
     if (len < 1e-12f || !Finite(origin) || !(radius > 0) || !(maxDistance > 0)) return false;
@@ -1421,6 +1337,7 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
 }
 int PhysicsWorld::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>* results, uint32_t mask,
                                 QueryTriggerInteraction qti, bool stopAtFirst) {
+    if (!results && stopAtFirst) return impl_->AnyOverlap(position, radius, mask, impl_->HitTriggers(qti)) ? 1 : 0;
     return impl_->Overlap(position, radius, results, mask, impl_->HitTriggers(qti), stopAtFirst);
 }
 void PhysicsWorld::DebugDraw(std::vector<DebugLine>& out) const { impl_->DebugDraw(out); }

@@ -32,6 +32,13 @@ int MiddleRow(int sizeY) {
     return static_cast<int>(std::floor(h + 0.5f));
 }
 
+// Reads a position one float at a time. The relaxation writes positions one component at a time and
+// reads them back at once; a wide load over narrow stores cannot be forwarded and stalls the loop.
+inline glm::vec3 ScalarLoad(const glm::vec3& v) {
+    const volatile float* p = &v.x;
+    return glm::vec3(p[0], p[1], p[2]);
+}
+
 }  // namespace
 
 void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
@@ -67,6 +74,9 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     justAttachedBodies.reserve(static_cast<size_t>(totalNodes));
     AllAttachedBodies.reserve(static_cast<size_t>(totalNodes));
     processedAttachedBodies.reserve(static_cast<size_t>(totalNodes));
+    activeConstraints.reserve(static_cast<size_t>(totalNodes) * (kNeighbourCount + 2));
+    constraintNodeState.reserve(static_cast<size_t>(totalNodes));
+    constraintsDirty = true;
     isGenerated = true;
 }
 
@@ -86,6 +96,7 @@ std::vector<NeighbourData> TapeCloth::GetNeighbourData(int xx, int yy) {
 
 void TapeCloth::AppendNeighbour(Node& node, Node& neighbour, float weight, bool mutually) {
     float d = glm::length(neighbour.position - node.position);
+    constraintsDirty = true;
     node.neighboursData.push_back(NeighbourData{&neighbour, d, weight});
     if (mutually) neighbour.neighboursData.push_back(NeighbourData{&node, d, weight});
 }
@@ -200,30 +211,50 @@ void TapeCloth::ProcessIntegration() {
     }
 }
 
+void TapeCloth::RefreshActiveConstraints() {
+    const size_t count = nodes.size();
+    bool same = !constraintsDirty && constraintNodeState.size() == count;
+    for (size_t i = 0; i < count && same; ++i) {
+        const Node& n = nodes[i];
+        same = constraintNodeState[i] == (static_cast<uint32_t>(n.neighboursData.size()) << 1 | (n.isAttached ? 1u : 0u));
+    }
+    if (same) return;
+    constraintsDirty = false;
+    constraintNodeState.resize(count);
+    activeConstraints.clear();
+    for (size_t i = 0; i < count; ++i) {
+        Node& a = nodes[i];
+        constraintNodeState[i] = static_cast<uint32_t>(a.neighboursData.size()) << 1 | (a.isAttached ? 1u : 0u);
+        for (const NeighbourData& nd : a.neighboursData) {
+            const Node& b = *nd.node;
+            // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
+            if (a.isAttached && b.isAttached) continue;
+            const uint8_t moves = !a.isAttached && !b.isAttached ? 0 : (!a.isAttached ? 1 : 2);
+            activeConstraints.push_back(ActiveConstraint{&a, &nd, moves});
+        }
+    }
+}
+
 void TapeCloth::ProcessNeighbours() {
+    RefreshActiveConstraints();
     for (int pass = 0; static_cast<float>(pass) < NeighbourIterations; ++pass) {
-        for (Node& a : nodes) {
-            for (const NeighbourData& nd : a.neighboursData) {
-                Node& b = *nd.node;
-                // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
-                if (a.isAttached && b.isAttached) continue;
-                glm::vec3 d = b.position - a.position;
-                float len2 = glm::dot(d, d);
-                if (!(len2 > 0.0f)) continue;
-                float len = std::sqrt(len2);
-                glm::vec3 n = d / len;
-                float c = (len - nd.targetDistance) * nd.weight;
-                if (!a.isAttached) {
-                    if (!b.isAttached) {
-                        glm::vec3 h = n * (c * 0.5f);
-                        a.position += h;
-                        b.position -= h;
-                    } else {
-                        a.position += n * c;
-                    }
-                } else if (!b.isAttached) {
-                    b.position -= n * c;
-                }
+        for (const ActiveConstraint& ac : activeConstraints) {
+            Node& a = *ac.a;
+            Node& b = *ac.nd->node;
+            glm::vec3 d = ScalarLoad(b.position) - ScalarLoad(a.position);
+            float len2 = glm::dot(d, d);
+            if (!(len2 > 0.0f)) continue;
+            float len = std::sqrt(len2);
+            glm::vec3 n = d / len;
+            float c = (len - ac.nd->targetDistance) * ac.nd->weight;
+            if (ac.moves == 0) {
+                glm::vec3 h = n * (c * 0.5f);
+                a.position += h;
+                b.position -= h;
+            } else if (ac.moves == 1) {
+                a.position += n * c;
+            } else {
+                b.position -= n * c;
             }
         }
     }

@@ -122,6 +122,20 @@ public:
 
 private:
     bool IsBodyReported(const TapeBodyRef& rb) const;
+    void RefreshActiveConstraints();
+
+    // The constraints with at least one free end, in the order the relaxation visits them. A strip
+    // at rest is mostly stuck nodes, so this is a small part of all constraints; it is rebuilt when
+    // a node sticks or lets go, or the constraints change (the nodes' state is compared each pass,
+    // since anyone may set a node's isAttached).
+    struct ActiveConstraint {
+        Node* a;
+        const NeighbourData* nd;
+        uint8_t moves;  // 0: both ends move; 1: only a moves; 2: only the other end moves
+    };
+    std::vector<ActiveConstraint> activeConstraints;
+    std::vector<uint32_t> constraintNodeState;  // per node: neighbour count << 1 | attached
+    bool constraintsDirty = true;
 
     std::vector<engine::ObjectId> processedAttachedBodies;
     std::vector<TapeBodyRef> justAttachedBodies;

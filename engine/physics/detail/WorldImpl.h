@@ -129,6 +129,12 @@ public:
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
                     uint32_t mask, bool triggers);
     int Overlap(const glm::vec3& p, float r, std::vector<Collider*>* out, uint32_t mask, bool triggers, bool first);
+    // Whether any collider touches the sphere (the fast path behind CheckSphere).
+    bool AnyOverlap(const glm::vec3& p, float r, uint32_t mask, bool triggers);
+    // The same sweep answered by Bullet's convexSweepTest alone: the reference the fast path is
+    // held to, and its fallback when the broadphase tree is too deep to walk on the stack.
+    bool SphereCastBullet(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
+                          uint32_t mask, bool triggers);
     void DebugDraw(std::vector<DebugLine>& out);
 
     bool HitTriggers(QueryTriggerInteraction q) const {
