@@ -189,18 +189,7 @@ float AnimationClip::SampleCurve(const AnimationCurveData& curve, float clipTime
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc, const std::string& name, std::string* error) {
-    nlohmann::json d = doc;
-    if (!d.contains("type")) d["type"] = "AnimationClip";
-    std::string why;
-    auto asset = std::dynamic_pointer_cast<AnimationClip>(Assets::FromJson(d, name, why));
-    if (!asset) {
-        if (why.empty()) why = name + ": not an AnimationClip";
-        Log::Error("{0}", why);
-        if (error) *error = why;
-        return nullptr;
-    }
-    asset->SetName(name);
-    return asset;
+    return Assets::FromJsonAs<AnimationClip>(doc, name, "AnimationClip", error);
 }
 
 }  // namespace engine

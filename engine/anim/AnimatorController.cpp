@@ -245,18 +245,7 @@ bool AnimatorController::OnLoaded(std::string& /*error*/) {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& doc, const std::string& name, std::string* error) {
-    nlohmann::json d = doc;
-    if (!d.contains("type")) d["type"] = "AnimatorController";
-    std::string why;
-    auto asset = std::dynamic_pointer_cast<AnimatorController>(Assets::FromJson(d, name, why));
-    if (!asset) {
-        if (why.empty()) why = name + ": not an AnimatorController";
-        Log::Error("{0}", why);
-        if (error) *error = why;
-        return nullptr;
-    }
-    asset->SetName(name);
-    return asset;
+    return Assets::FromJsonAs<AnimatorController>(doc, name, "AnimatorController", error);
 }
 
 }  // namespace engine

@@ -45,6 +45,8 @@ void Assets::RegisterLoader(const std::string& key, Loader loader) { State().loa
 
 void Assets::Clear() { State().cache.clear(); }
 
+void Assets::LogLoadError(const std::string& message) { Log::Error("{0}", message); }
+
 std::shared_ptr<Asset> Assets::FromJson(const nlohmann::json& doc, const std::string& path, std::string& error) {
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
         error = path + ": type: an asset file needs a \"type\" naming its kind";

@@ -54,6 +54,26 @@ public:
     static void Clear();  // drops the cache (tests)
     // Reads a JSON asset document: {"type": "TypeName", ...fields}.
     static std::shared_ptr<Asset> FromJson(const nlohmann::json& doc, const std::string& path, std::string& error);
+    // The same for a document of one known type, which may leave out its "type"; the asset is
+    // named `name`. Errors are logged and also given in `error` when asked for.
+    template <class T>
+    static std::shared_ptr<T> FromJsonAs(const nlohmann::json& doc, const std::string& name, const char* typeName, std::string* error) {
+        nlohmann::json d = doc;
+        if (!d.contains("type")) d["type"] = typeName;
+        std::string why;
+        auto asset = std::dynamic_pointer_cast<T>(FromJson(d, name, why));
+        if (!asset) {
+            if (why.empty()) why = name + ": not an " + typeName;
+            LogLoadError(why);
+            if (error) *error = why;
+            return nullptr;
+        }
+        asset->SetName(name);
+        return asset;
+    }
+
+private:
+    static void LogLoadError(const std::string& message);
 };
 
 }  // namespace engine
