@@ -260,9 +260,9 @@ std::shared_ptr<AudioClip> TapePullStep(int step) {
     Noise noise(Seed(name));
     Noise jitter(Seed(name + "/jitter"));
     Svf hp, bp;
-    bp.q = 1.1f;
+    bp.q = 1.6f;
     const float rise = std::pow(1.18f, float(step - 1));  // about a whole tone per rung
-    const float slipRate = 140.0f * rise, centre = 2200.0f * rise;
+    const float slipRate = 140.0f * rise, centre = 2000.0f * rise;
     Osc tone;
     float nextSlip = 0.0f, slipStart = -1.0f, slipLevel = 0.0f;
     const float len = 0.15f;
@@ -273,12 +273,12 @@ std::shared_ptr<AudioClip> TapePullStep(int step) {
             nextSlip = t + jitter.Uniform(0.6f, 1.4f) / slipRate;
         }
         float gate = slipLevel * std::exp(-(t - slipStart) / 0.0012f);
-        hp.Run(noise(), 1500.0f);
+        hp.Run(noise(), 1200.0f * rise);
         bp.Run(hp.high, centre);
-        // The adhesive's faint squeal rides on the slip rate.
-        float squeal = tone.Sine(slipRate * 4.0f) * 0.12f * gate;
+        // The adhesive's squeal carries the ladder's pitch.
+        float squeal = tone.Sine(900.0f * rise) * 0.3f * (0.5f + gate);
         float env = std::min(t / 0.008f, 1.0f) * std::min((len - t) / 0.05f, 1.0f);
-        return ((bp.band * 0.85f + hp.high * 0.15f) * (0.2f + gate) + squeal) * env;
+        return ((bp.band * 0.95f + hp.high * 0.05f) * (0.2f + gate) + squeal) * env;
     });
 }
 template <int Step>

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/ParticleSystem.h"
@@ -252,6 +253,24 @@ TEST_F(TapeSoundTest, OnlyTheNewestElectricStripCracklesAndItStopsAfterItsFirstC
     EXPECT_TRUE(second->ElectricityRunning());
     Seconds(0.7f);
     EXPECT_FALSE(second->ElectricityRunning()) << "ends at the first crackle past three seconds after the contact";
+}
+
+// The synthesised ladder is heard rising: each rung is brighter (more zero crossings a second) than
+// the one below, and short enough for the ladder to keep up with a quick drag.
+TEST(TapePullLadder, EachRungSoundsHigherThanTheOneBelow) {
+    float previous = 0.0f;
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        auto clip = engine::Synth::Make("tape_pull_" + std::to_string(step));
+        ASSERT_TRUE(clip);
+        EXPECT_LT(clip->Length(), 0.2f);
+        const auto& pcm = clip->Samples();
+        int crossings = 0;
+        for (size_t i = 1; i < pcm.size(); ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+        const float rate = float(crossings) / clip->Length();
+        EXPECT_GT(rate, previous * 1.05f);
+        previous = rate;
+    }
 }
 
 // Tape that lands on an already dead enemy stops making snap sounds for good.
