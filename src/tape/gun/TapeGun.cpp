@@ -27,7 +27,7 @@ void TapeGun::Awake() {
     if (TapeWheel) targetWheelRotation = TapeWheel->GetTransform().LocalEulerAngles();
     _shopController = engine::FindObjectOfType<Controllers::ShopController>();
     if (!_shopController || !_shopController->Model) {
-        engine::Log::Error("TapeGun {0}: no shop controller with an inventory; the roll keeps its authored skin", GetName());
+        engine::Log::Warning("TapeGun {0}: no shop controller with an inventory (a gun shown outside the game); the roll keeps its authored skin", GetName());
         return;
     }
     engine::Ref<TapeGun> self(this);
