@@ -76,6 +76,8 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     processedAttachedBodies.reserve(static_cast<size_t>(totalNodes));
     activeConstraints.reserve(static_cast<size_t>(totalNodes) * (kNeighbourCount + 2));
     constraintNodeState.reserve(static_cast<size_t>(totalNodes));
+    pairedSchedule.reserve(activeConstraints.capacity() * 2);
+    lastFirstPassTouch.reserve(static_cast<size_t>(totalNodes));
     constraintsDirty = true;
     isGenerated = true;
 }
@@ -230,34 +232,74 @@ void TapeCloth::RefreshActiveConstraints() {
             // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
             if (a.isAttached && b.isAttached) continue;
             const uint8_t moves = !a.isAttached && !b.isAttached ? 0 : (!a.isAttached ? 1 : 2);
-            activeConstraints.push_back(ActiveConstraint{&a, &nd, moves});
+            activeConstraints.push_back(TapeActiveConstraint{&a, &nd, moves});
         }
+    }
+
+    const int n = static_cast<int>(activeConstraints.size());
+    pairedSchedule.clear();
+    lastFirstPassTouch.assign(count, -1);
+    bool local = true;  // constraints reaching outside this grid get no interleaving
+    auto indexOf = [this, count, &local](const Node* p) {
+        const ptrdiff_t i = p - nodes.data();
+        if (i < 0 || static_cast<size_t>(i) >= count) {
+            local = false;
+            return 0;
+        }
+        return static_cast<int>(i);
+    };
+    for (int i = 0; i < n; ++i) {
+        lastFirstPassTouch[static_cast<size_t>(indexOf(activeConstraints[static_cast<size_t>(i)].a))] = i;
+        lastFirstPassTouch[static_cast<size_t>(indexOf(activeConstraints[static_cast<size_t>(i)].nd->node))] = i;
+    }
+    int first = 0, second = 0;
+    while (first < n || second < n) {
+        glm::ivec2 step(-1, -1);
+        if (first < n) step.x = first++;
+        if (second < n) {
+            const TapeActiveConstraint& c = activeConstraints[static_cast<size_t>(second)];
+            const int last = std::max(lastFirstPassTouch[static_cast<size_t>(indexOf(c.a))],
+                                      lastFirstPassTouch[static_cast<size_t>(indexOf(c.nd->node))]);
+            if (first == n || (local && last < first)) step.y = second++;
+        }
+        pairedSchedule.push_back(step);
     }
 }
 
+namespace {
+inline void Relax(const TapeActiveConstraint& ac) {
+    Node& a = *ac.a;
+    Node& b = *ac.nd->node;
+    glm::vec3 d = ScalarLoad(b.position) - ScalarLoad(a.position);
+    float len2 = glm::dot(d, d);
+    if (!(len2 > 0.0f)) return;
+    float len = std::sqrt(len2);
+    glm::vec3 n = d / len;
+    float c = (len - ac.nd->targetDistance) * ac.nd->weight;
+    if (ac.moves == 0) {
+        glm::vec3 h = n * (c * 0.5f);
+        a.position += h;
+        b.position -= h;
+    } else if (ac.moves == 1) {
+        a.position += n * c;
+    } else {
+        b.position -= n * c;
+    }
+}
+}  // namespace
+
 void TapeCloth::ProcessNeighbours() {
     RefreshActiveConstraints();
-    for (int pass = 0; static_cast<float>(pass) < NeighbourIterations; ++pass) {
-        for (const ActiveConstraint& ac : activeConstraints) {
-            Node& a = *ac.a;
-            Node& b = *ac.nd->node;
-            glm::vec3 d = ScalarLoad(b.position) - ScalarLoad(a.position);
-            float len2 = glm::dot(d, d);
-            if (!(len2 > 0.0f)) continue;
-            float len = std::sqrt(len2);
-            glm::vec3 n = d / len;
-            float c = (len - ac.nd->targetDistance) * ac.nd->weight;
-            if (ac.moves == 0) {
-                glm::vec3 h = n * (c * 0.5f);
-                a.position += h;
-                b.position -= h;
-            } else if (ac.moves == 1) {
-                a.position += n * c;
-            } else {
-                b.position -= n * c;
-            }
+    int passes = 0;
+    while (static_cast<float>(passes) < NeighbourIterations) ++passes;
+    int pass = 0;
+    for (; pass + 1 < passes; pass += 2)
+        for (const glm::ivec2& step : pairedSchedule) {
+            if (step.x >= 0) Relax(activeConstraints[static_cast<size_t>(step.x)]);
+            if (step.y >= 0) Relax(activeConstraints[static_cast<size_t>(step.y)]);
         }
-    }
+    if (pass < passes)
+        for (const TapeActiveConstraint& ac : activeConstraints) Relax(ac);
 }
 
 void TapeCloth::ProcessCollisionBT(int start, int end) {

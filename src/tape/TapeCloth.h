@@ -44,6 +44,13 @@ struct TapeNodeGrid {
     explicit operator bool() const { return data != nullptr; }
 };
 
+// One constraint the relaxation visits: the node holding it, the constraint, and which ends move.
+struct TapeActiveConstraint {
+    Node* a;
+    const NeighbourData* nd;
+    uint8_t moves;  // 0: both ends move; 1: only a moves; 2: only the other end moves
+};
+
 class TapeCloth : public engine::Component {
 public:
     // Authored on the tape template.
@@ -128,13 +135,14 @@ private:
     // at rest is mostly stuck nodes, so this is a small part of all constraints; it is rebuilt when
     // a node sticks or lets go, or the constraints change (the nodes' state is compared each pass,
     // since anyone may set a node's isAttached).
-    struct ActiveConstraint {
-        Node* a;
-        const NeighbourData* nd;
-        uint8_t moves;  // 0: both ends move; 1: only a moves; 2: only the other end moves
-    };
-    std::vector<ActiveConstraint> activeConstraints;
+    std::vector<TapeActiveConstraint> activeConstraints;
     std::vector<uint32_t> constraintNodeState;  // per node: neighbour count << 1 | attached
+    // Two passes run interleaved: a constraint of the second pass goes as soon as every constraint
+    // of the first pass that shares a node with it has gone. Every constraint keeps its order
+    // against all those it shares a node with, so the result is bit for bit that of two passes one
+    // after the other, but the processor works on two independent chains at once.
+    std::vector<glm::ivec2> pairedSchedule;  // (first-pass index or -1, second-pass index or -1)
+    std::vector<int> lastFirstPassTouch;     // per node: last first-pass constraint touching it
     bool constraintsDirty = true;
 
     std::vector<engine::ObjectId> processedAttachedBodies;
