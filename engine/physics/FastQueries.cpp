@@ -57,6 +57,22 @@ bool VisitBroadphase(const btDbvtBroadphase& bp, const btVector3& mn, const btVe
     return VisitTree(bp.m_sets[1], box, guarded);
 }
 
+// Calls `visit` for the candidates of a query box: from the open region when the box lies inside
+// it, else from the broadphase tree.
+template <class Visit>
+bool VisitCandidates(const WorldImpl& w, const btVector3& mn, const btVector3& mx, Visit&& visit) {
+    if (w.regionActive && mn.x() >= w.regionMin.x() && mn.y() >= w.regionMin.y() && mn.z() >= w.regionMin.z() &&
+        mx.x() <= w.regionMax.x() && mx.y() <= w.regionMax.y() && mx.z() <= w.regionMax.z()) {
+        for (const btCollisionObject* o : w.regionCandidates) {
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!p || !TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, mn, mx)) continue;
+            if (!visit(o)) return true;
+        }
+        return true;
+    }
+    return VisitBroadphase(w.broadphase, mn, mx, visit);
+}
+
 // The core a shape is rounded from, in the shape's own frame.
 struct Core {
     enum Kind { Point, Segment, Box } kind = Point;
@@ -304,7 +320,7 @@ bool WorldImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec
         if (!testShape(o, s, o->getWorldTransform(), c, -1)) bulletObject(o);
         return true;
     };
-    if (!VisitBroadphase(broadphase, mn, mx, visit)) return SphereCastBullet(origin, radius, dir, hit, maxDistance, mask, triggers);
+    if (!VisitCandidates(*this, mn, mx, visit)) return SphereCastBullet(origin, radius, dir, hit, maxDistance, mask, triggers);
     if (!best.collider) return false;
     hit.point = best.point;
     hit.normal = glm::normalize(best.normal);
@@ -356,8 +372,24 @@ bool WorldImpl::AnyOverlap(const glm::vec3& p, float r, uint32_t mask, bool trig
         if (!testShape(s, o->getWorldTransform())) bulletObject(o);
         return !found;
     };
-    if (!VisitBroadphase(broadphase, ToBt(p) - pad, ToBt(p) + pad, visit)) return Overlap(p, r, nullptr, mask, triggers, true) > 0;
+    if (!VisitCandidates(*this, ToBt(p) - pad, ToBt(p) + pad, visit)) return Overlap(p, r, nullptr, mask, triggers, true) > 0;
     return found;
+}
+
+void WorldImpl::BeginRegion(const glm::vec3& min, const glm::vec3& max) {
+    Flush();
+    regionActive = false;
+    regionCandidates.clear();
+    if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(min.z) || !std::isfinite(max.x) ||
+        !std::isfinite(max.y) || !std::isfinite(max.z))
+        return;
+    regionMin = ToBt(glm::min(min, max));
+    regionMax = ToBt(glm::max(min, max));
+    auto keep = [this](const btCollisionObject* o) {
+        regionCandidates.push_back(o);
+        return true;
+    };
+    regionActive = VisitBroadphase(broadphase, regionMin, regionMax, keep);
 }
 
 }  // namespace engine::physics_detail

@@ -155,6 +155,7 @@ Rigidbody* BodyImpl::OwnerBody() const { return kind == BodyKind::Rigid ? rigidb
 WorldImpl::WorldImpl()
     : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     for (auto& m : collisionMask) m = 0xFFFFFFFFu;
+    regionCandidates.reserve(256);  // a query region fills it inside the fixed step
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
     filter = std::make_unique<Filter>();
@@ -272,6 +273,7 @@ void WorldImpl::Quarantine(Component* c) {
 }
 
 void WorldImpl::Flush() {
+    if (pending) regionActive = false;
     while (pending) {
         pending = false;
         for (size_t i = 0; i < dirtyColliders.size(); ++i) {
@@ -552,6 +554,7 @@ void WorldImpl::BuildStandalone(Collider* c, Rigidbody* owner) {
 }
 
 void WorldImpl::RemoveBody(BodyImpl* b) {
+    regionActive = false;
     // Joints that hold the body go first; they are rebuilt if their body comes back.
     while (!b->joints.empty()) RemoveJoint(b->joints.back(), true);
     for (auto& p : curPairs)
@@ -778,6 +781,7 @@ void WorldImpl::ApplySprings(float dt) {
 
 void WorldImpl::Step(float dt) {
     fixedStep = dt;
+    regionActive = false;
     Flush();
     if (!quarantined.empty()) {
         for (size_t i = 0; i < quarantined.size();) {
@@ -1335,6 +1339,8 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
                               uint32_t mask, QueryTriggerInteraction qti) {
     return impl_->SphereCast(origin, radius, direction, hit, maxDistance, mask, impl_->HitTriggers(qti));
 }
+void PhysicsWorld::BeginQueryRegion(const glm::vec3& min, const glm::vec3& max) { impl_->BeginRegion(min, max); }
+void PhysicsWorld::EndQueryRegion() { impl_->EndRegion(); }
 int PhysicsWorld::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>* results, uint32_t mask,
                                 QueryTriggerInteraction qti, bool stopAtFirst) {
     if (!results && stopAtFirst) return impl_->AnyOverlap(position, radius, mask, impl_->HitTriggers(qti)) ? 1 : 0;

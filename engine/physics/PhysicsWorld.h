@@ -45,6 +45,11 @@ public:
                     uint32_t mask, QueryTriggerInteraction qti);
     int OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>* results, uint32_t mask,
                       QueryTriggerInteraction qti, bool stopAtFirst);
+    // Many small sphere sweeps and checks about to be asked inside one box (a tape strip's step):
+    // the broadphase is walked once for the box and those queries test only what it holds. The
+    // answers are the same; building, removing or stepping bodies ends the region by itself.
+    void BeginQueryRegion(const glm::vec3& min, const glm::vec3& max);
+    void EndQueryRegion();
 
     // Colliders (green static, yellow kinematic, cyan dynamic, magenta trigger), joints (red) and
     // this step's contact points (white) as line segments.

@@ -174,7 +174,22 @@ void TapeCloth::Step() {
     if (!isGenerated || !isThrown || isFreezed) return;
     ProcessIntegration();
     if (calculateNeighbours && NeighbourIterations > 0.0f) ProcessNeighbours();
-    if (AttachEnabled) ProcessCollisionBT(0, sizeX);
+    if (AttachEnabled) {
+        // Every sweep of this step stays within the nodes' box grown by the node radius, and every
+        // bounds check within it grown by half its diagonal and the bounds margin.
+        const bool region = queries && !nodes.empty();
+        if (region) {
+            glm::vec3 mn = nodes[0].position, mx = mn;
+            for (const Node& n : nodes) {
+                mn = glm::min(mn, glm::min(n.position, n.prevPosition));
+                mx = glm::max(mx, glm::max(n.position, n.prevPosition));
+            }
+            const float pad = glm::length(mx - mn) * 0.5f + 3.0f * NodeColliderSize + NodeColliderSize + 0.01f;
+            queries->BeginStep(mn - glm::vec3(pad), mx + glm::vec3(pad));
+        }
+        ProcessCollisionBT(0, sizeX);
+        if (region) queries->EndStep();
+    }
     CalculateAverageSpeed();
     if (onAttachedDirty) {
         // Handlers get their own copy: they may keep it, and the list is refilled next step.
@@ -267,7 +282,8 @@ void TapeCloth::RefreshActiveConstraints() {
 }
 
 namespace {
-inline void Relax(const TapeActiveConstraint& ac) {
+// Kept inline: the two passes only overlap when both relaxations sit in one instruction stream.
+[[gnu::always_inline]] inline void Relax(const TapeActiveConstraint& ac) {
     Node& a = *ac.a;
     Node& b = *ac.nd->node;
     glm::vec3 d = ScalarLoad(b.position) - ScalarLoad(a.position);

@@ -25,4 +25,8 @@ public:
                             TapeSweepHit& hit) = 0;
     // Whether any collider on the layers of `mask` overlaps the sphere.
     virtual bool CheckSphere(const glm::vec3& center, float radius, uint32_t mask) = 0;
+    // Every question of the coming step lies inside this box; an answerer may gather what is in it
+    // once. The answers must not change.
+    virtual void BeginStep(const glm::vec3& min, const glm::vec3& max) { (void)min, (void)max; }
+    virtual void EndStep() {}
 };

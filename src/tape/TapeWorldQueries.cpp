@@ -1,6 +1,7 @@
 #include "tape/TapeWorldQueries.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 bool TapeWorldQueries::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float distance, uint32_t mask,
@@ -17,6 +18,10 @@ bool TapeWorldQueries::SphereCast(const glm::vec3& origin, float radius, const g
 bool TapeWorldQueries::CheckSphere(const glm::vec3& center, float radius, uint32_t mask) {
     return engine::Physics::CheckSphere(center, radius, mask, engine::QueryTriggerInteraction::UseGlobal);
 }
+
+void TapeWorldQueries::BeginStep(const glm::vec3& min, const glm::vec3& max) { engine::PhysicsWorld::Get()->BeginQueryRegion(min, max); }
+
+void TapeWorldQueries::EndStep() { engine::PhysicsWorld::Get()->EndQueryRegion(); }
 
 const std::shared_ptr<ITapePhysicsQueries>& TapeWorldQueries::Shared() {
     static const std::shared_ptr<ITapePhysicsQueries> q = std::make_shared<TapeWorldQueries>();

@@ -9,7 +9,9 @@ public:
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float distance, uint32_t mask,
                     TapeSweepHit& hit) override;
     bool CheckSphere(const glm::vec3& center, float radius, uint32_t mask) override;
+    void BeginStep(const glm::vec3& min, const glm::vec3& max) override;
+    void EndStep() override;
 
-    // One instance serves every strip: it holds no state.
+    // One instance serves every strip: it holds no state (the step's region lives in the physics world).
     static const std::shared_ptr<ITapePhysicsQueries>& Shared();
 };

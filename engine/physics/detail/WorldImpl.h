@@ -133,6 +133,13 @@ public:
     bool AnyOverlap(const glm::vec3& p, float r, uint32_t mask, bool triggers);
     // The same sweep answered by Bullet's convexSweepTest alone: the reference the fast path is
     // held to, and its fallback when the broadphase tree is too deep to walk on the stack.
+    // A region whose broadphase candidates are gathered once for many small queries inside it;
+    // forgotten as soon as anything is built, removed or stepped.
+    void BeginRegion(const glm::vec3& min, const glm::vec3& max);
+    void EndRegion() { regionActive = false; }
+    bool regionActive = false;
+    btVector3 regionMin{0, 0, 0}, regionMax{0, 0, 0};
+    std::vector<const btCollisionObject*> regionCandidates;
     bool SphereCastBullet(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
                           uint32_t mask, bool triggers);
     void DebugDraw(std::vector<DebugLine>& out);

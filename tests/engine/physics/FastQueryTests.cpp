@@ -12,6 +12,7 @@ namespace phystest {
 class FastQueryTest : public PhysicsTest {
 protected:
     physics_detail::WorldImpl& impl = world->Impl();
+    PhysicsWorld* world_ = world;
 
     static glm::quat Turn(float degX, float degY, float degZ) {
         return glm::quat(glm::radians(glm::vec3(degX, degY, degZ)));
@@ -180,6 +181,40 @@ TEST_F(FastQueryTest, StartingInsideOrTouchingIsNoHitAndTriggersFollowTheSetting
     EXPECT_TRUE(Physics::CheckSphere({0, 0.5f, 3.6f}, 0.2f, Physics::AllLayers, QueryTriggerInteraction::Collide));
     EXPECT_FALSE(Physics::CheckSphere({0, 0.5f, 3.6f}, 0.2f, Physics::AllLayers, QueryTriggerInteraction::Ignore));
     EXPECT_FALSE(Physics::CheckSphere({0, 0.5f, 0}, 0.2f, ~1u));
+}
+
+TEST_F(FastQueryTest, ARegionAnswersAsTheWholeWorldAndEndsWhenBodiesChange) {
+    SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1, true);
+    SceneObject* limb = Place("Limb", {1.5f, 1, 0}, Turn(0, 0, 20), true);
+    auto* cap = limb->AddComponent<CapsuleCollider>();
+    cap->SetRadius(0.2f);
+    cap->SetHeight(1.0f);
+    StaticBox("Far", {20, 0.5f, 0}, {1, 1, 1});
+    struct Ray { glm::vec3 from, dir; float dist; };
+    const Ray rays[] = {
+        {{0, 0.5f, -2}, {0, 0, 1}, 3},      // the crate, inside the region
+        {{1.5f, 1, -2}, {0, 0, 1}, 3},      // the limb
+        {{-1, 2, 0}, {1, 0, 0}, 4},         // over both
+        {{2, 0.5f, 0}, {1, 0, 0}, 20},      // reaches outside the region, to the far box
+    };
+    std::vector<std::pair<bool, std::string>> world, region;
+    auto ask = [&](std::vector<std::pair<bool, std::string>>& out) {
+        for (const Ray& r : rays) {
+            RaycastHit hit;
+            bool got = Physics::SphereCast(r.from, 0.2f, r.dir, hit, r.dist);
+            out.push_back({got, got ? hit.collider->GetSceneObject()->GetName() : ""});
+            out.push_back({Physics::CheckSphere(r.from + r.dir * 2.0f, 0.3f), ""});
+        }
+    };
+    ask(world);
+    world_->BeginQueryRegion({-3, -1, -3}, {3, 3, 3});
+    ask(region);
+    EXPECT_EQ(world, region);
+    // A body removed inside an open region is not answered from a stale list.
+    app.DestroyImmediate(crate);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::SphereCast({0, 0.5f, -2}, 0.2f, {0, 0, 1}, hit, 3));
+    world_->EndQueryRegion();
 }
 
 }  // namespace phystest
