@@ -63,10 +63,9 @@ template <class Visit>
 bool VisitCandidates(const WorldImpl& w, const btVector3& mn, const btVector3& mx, Visit&& visit) {
     if (w.regionActive && mn.x() >= w.regionMin.x() && mn.y() >= w.regionMin.y() && mn.z() >= w.regionMin.z() &&
         mx.x() <= w.regionMax.x() && mx.y() <= w.regionMax.y() && mx.z() <= w.regionMax.z()) {
-        for (const btCollisionObject* o : w.regionCandidates) {
-            const btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!p || !TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, mn, mx)) continue;
-            if (!visit(o)) return true;
+        for (const WorldImpl::RegionCandidate& c : w.regionCandidates) {
+            if (!TestAabbAgainstAabb2(c.min, c.max, mn, mx)) continue;
+            if (!visit(c.object)) return true;
         }
         return true;
     }
@@ -386,7 +385,7 @@ void WorldImpl::BeginRegion(const glm::vec3& min, const glm::vec3& max) {
     regionMin = ToBt(glm::min(min, max));
     regionMax = ToBt(glm::max(min, max));
     auto keep = [this](const btCollisionObject* o) {
-        regionCandidates.push_back(o);
+        if (const btBroadphaseProxy* p = o->getBroadphaseHandle()) regionCandidates.push_back({p->m_aabbMin, p->m_aabbMax, o});
         return true;
     };
     regionActive = VisitBroadphase(broadphase, regionMin, regionMax, keep);

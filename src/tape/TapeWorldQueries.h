@@ -4,6 +4,8 @@
 
 #include "tape/TapePhysicsQueries.h"
 
+namespace engine { class PhysicsWorld; }
+
 class TapeWorldQueries : public ITapePhysicsQueries {
 public:
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float distance, uint32_t mask,
@@ -12,6 +14,10 @@ public:
     void BeginStep(const glm::vec3& min, const glm::vec3& max) override;
     void EndStep() override;
 
-    // One instance serves every strip: it holds no state (the step's region lives in the physics world).
+    // One instance serves every strip; strips step one at a time, so the world looked up when a
+    // step begins serves that step's queries (finding it costs more than a sweep).
     static const std::shared_ptr<ITapePhysicsQueries>& Shared();
+
+private:
+    engine::PhysicsWorld* stepWorld = nullptr;
 };

@@ -139,7 +139,11 @@ public:
     void EndRegion() { regionActive = false; }
     bool regionActive = false;
     btVector3 regionMin{0, 0, 0}, regionMax{0, 0, 0};
-    std::vector<const btCollisionObject*> regionCandidates;
+    struct RegionCandidate {
+        btVector3 min, max;  // the proxy's box, kept beside it for a scan without pointer chasing
+        const btCollisionObject* object;
+    };
+    std::vector<RegionCandidate> regionCandidates;
     bool SphereCastBullet(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
                           uint32_t mask, bool triggers);
     void DebugDraw(std::vector<DebugLine>& out);
