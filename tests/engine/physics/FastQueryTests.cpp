@@ -176,7 +176,9 @@ TEST_F(FastQueryTest, StartingInsideOrTouchingIsNoHitAndTriggersFollowTheSetting
         bool b = impl.SphereCastBullet(c.from, 0.2f, c.dir, ref, 3, Physics::AllLayers, c.triggers);
         EXPECT_EQ(f, c.expectHit) << c.what;
         EXPECT_EQ(b, c.expectHit) << c.what << " (Bullet)";
-        if (f) EXPECT_NEAR(fast.distance, c.distance, 1e-3f) << c.what;
+        if (f) {
+            EXPECT_NEAR(fast.distance, c.distance, 1e-3f) << c.what;
+        }
     }
     EXPECT_TRUE(Physics::CheckSphere({0, 0.5f, 3.6f}, 0.2f, Physics::AllLayers, QueryTriggerInteraction::Collide));
     EXPECT_FALSE(Physics::CheckSphere({0, 0.5f, 3.6f}, 0.2f, Physics::AllLayers, QueryTriggerInteraction::Ignore));
