@@ -113,6 +113,7 @@ TEST_F(AdsTest, ProvidersAreFoundOrMadeWhenNotAuthored) {
     obj->AddComponent<OzmoProvider>()->Mediation = std::make_shared<LocalAdMediation>();
     auto* r = obj->AddComponent<Rewarded>();
     ASSERT_TRUE(r->DebugProvider);
-    EXPECT_EQ(typeid(*r->DebugProvider.Get()), typeid(AdProviderBase));
+    AdProviderBase* debugProvider = r->DebugProvider.Get();
+    EXPECT_EQ(typeid(*debugProvider), typeid(AdProviderBase));
     EXPECT_TRUE(r->ReleaseProvider.As<OzmoProvider>());
 }
