@@ -22,7 +22,7 @@ TEST_F(AdsTest, ShippedTemplateWiresTheSimulatingAndTheReleaseProvider) {
         EXPECT_EQ(r->Debug, debug);
         ASSERT_TRUE(r->DebugProvider && r->ReleaseProvider);
         AdProviderBase* debugProvider = r->DebugProvider.Get();
-    EXPECT_EQ(typeid(*debugProvider), typeid(AdProviderBase));
+        EXPECT_EQ(typeid(*debugProvider), typeid(AdProviderBase));
         EXPECT_TRUE(dynamic_cast<OzmoProvider*>(r->ReleaseProvider.Get()));
         EXPECT_EQ(r->Provider(), debug ? r->DebugProvider.Get() : r->ReleaseProvider.Get());
         EXPECT_TRUE(obj->GetComponent<HyperRewarded>());
