@@ -13,6 +13,7 @@
 #include "core/controllers/GameController.h"
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/DVR.h"
+#include "core/kernel/GameServices.h"
 #include "core/kernel/HyperCore.h"
 #include "core/kernel/SaveMeEx.h"
 #include "core/kernel/Singleton.h"
@@ -20,16 +21,11 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputSubsystem.h"
 #include "engine/nav/NavMeshDebugDraw.h"
 #include "engine/physics/PhysicsDebugDraw.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
-#include "engine/tween/TweenSubsystem.h"
-#include "engine/ui/UiSystem.h"
 #include "play/BotInputProvider.h"
 #include "play/InputHistory.h"
 #include "play/InputManager.h"
@@ -81,35 +77,14 @@ int main(int argc, char** argv) {
     config.contentDir = opt.contentDir;
     config.dataDir = engine::Paths::DataDir();
     engine::App app(config);
-    engine::InputSubsystem::Ensure();
-    engine::TweenSubsystem::Ensure();
-    engine::PhysicsWorld::Get();
-
-    // The window comes first so the renderer has its context before any scene makes meshes.
-    // Without a display the window layer falls back to the offscreen driver; if even that fails
-    // the game still runs, unseen, and says why.
-    engine::Window* window = nullptr;
-    engine::Renderer* renderer = nullptr;
-    if (!opt.headless) {
-        engine::WindowConfig wc;
-        wc.fullscreen = opt.fullscreen;
-        std::string error;
-        window = engine::Window::Create(wc, error);
-        if (!window) {
-            engine::Log::Error("no window: {0}; running without one", error);
-        } else {
-            renderer = app.GetSubsystem<engine::Renderer>();
-            if (window->IsOffscreen()) engine::Log::Info("no display: drawing offscreen ({0})", window->VideoDriver());
-        }
-        engine::AudioSystem::Ensure();
-    }
-    engine::UiSystem::Ensure();
-    if (renderer) {
-        renderer->AddOverlayCallback([](engine::IUiPainter& painter) {
-            if (auto* ui = engine::UiSystem::Current()) ui->Draw(painter);
-        });
-    }
-    InputManager::Init();
+    Kernel::GameServicesConfig services;
+    services.window = !opt.headless;
+    services.windowConfig.fullscreen = opt.fullscreen;
+    Kernel::GameServices started = Kernel::GameServices::Start(services);
+    engine::Window* window = started.window;
+    engine::Renderer* renderer = started.renderer;
+    if (services.window && !window) engine::Log::Error("no window: {0}; running without one", started.windowError);
+    if (window && window->IsOffscreen()) engine::Log::Info("no display: drawing offscreen ({0})", window->VideoDriver());
     if (playback) InputManager::Provider = playback;
     InputRecorder::RecordingAllowed = !opt.recordFile.empty();
     if (opt.debug) LevelController::DebugKeys = true;  // debug builds have them anyway

@@ -3,6 +3,8 @@
 // keep the picture as shop.png (docs/screenshots uses it).
 #include <gtest/gtest.h>
 
+#include "core/kernel/GameServices.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -50,21 +52,16 @@ protected:
         config.headless = !window;
         config.contentDir = "content";
         app = std::make_unique<engine::App>(config);
-        engine::InputSubsystem::Ensure();
-        engine::TweenSubsystem::Ensure();
-        engine::PhysicsWorld::Get();
-        InputManager::Init();
+        // The game's own start-up: input, tweens and physics, the window, the UI over the 3D pass.
+        Kernel::GameServicesConfig services;
+        services.window = window;
+        services.sound = false;
+        Kernel::GameServices started = Kernel::GameServices::Start(services);
         if (window) {
-            std::string error;
-            ASSERT_TRUE(engine::Window::Create(engine::WindowConfig{}, error)) << error;
-            renderer = app->GetSubsystem<engine::Renderer>();
+            ASSERT_TRUE(started.window) << started.windowError;
+            renderer = started.renderer;
             ASSERT_TRUE(renderer);
         }
-        engine::UiSystem::Ensure();
-        if (renderer)
-            renderer->AddOverlayCallback([](engine::IUiPainter& painter) {
-                if (auto* ui = engine::UiSystem::Current()) ui->Draw(painter);
-            });
         ASSERT_TRUE(app->LoadBuildList());
         ASSERT_NE(app->LoadSceneImmediate(0), nullptr);
         gc = app->FindObjectOfType<Controllers::GameController>();
