@@ -1,5 +1,7 @@
 #include "tape/TapeCloth.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -305,6 +307,13 @@ namespace {
 }  // namespace
 
 void TapeCloth::ProcessNeighbours() {
+    // Content may ask for any number of passes; an endless or absurd count would hang the step.
+    constexpr float kMaxPasses = 16.0f;
+    if (!(NeighbourIterations <= kMaxPasses)) {
+        engine::Log::Error("TapeCloth on '{0}': NeighbourIterations {1} is more passes than a step can take; using {2}",
+                           GetSceneObject()->GetName(), NeighbourIterations, kMaxPasses);
+        NeighbourIterations = kMaxPasses;
+    }
     RefreshActiveConstraints();
     int passes = 0;
     while (static_cast<float>(passes) < NeighbourIterations) ++passes;

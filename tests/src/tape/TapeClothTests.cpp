@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/core/Log.h"
+
 #include <cmath>
 
 #include "TapeTestUtil.h"
@@ -212,6 +216,13 @@ TEST_F(ClothTest, FractionalIterationsRoundUpAndZeroDisablesConstraints) {
     EXPECT_GT(d1_2, 1e-3f);   // one pass differs from two
     EXPECT_EQ(d15_2, 0.0f);  // 1.5 is two passes
     EXPECT_EQ(d0, 0.0f);     // 0 is none
+}
+
+TEST_F(ClothTest, AnEndlessIterationCountIsCappedWithAnError) {
+    engine::LogCapture log;
+    auto capped = RelaxOnce(app, std::numeric_limits<float>::infinity());  // must return at all
+    EXPECT_EQ(capped, RelaxOnce(app, 16.0f));
+    EXPECT_TRUE(log.Contains("NeighbourIterations"));
 }
 
 TEST_F(ClothTest, StuckEndsPullOnlyTheFreeEnd) {
