@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "screens/hud/HudWidgets.h"
 #include "screens/hud/HyperProgressBar.h"
-#include "screens/hud/ShopEmptyView.h"
+#include "screens/shop/ShopView.h"
 #include "screens/hud/StartView.h"
 #include "screens/hud/WorldMarker.h"
 #include "screens/hud/WorldProgressBarView.h"
@@ -100,10 +100,10 @@ TEST_F(HudTest, StartScreenHintUpToLevelSixAndShopFromLevelOne) {
         EXPECT_EQ(hint->GetSceneObject()->ActiveSelf(), c.hint);
         EXPECT_EQ(shopButton->GetSceneObject()->ActiveSelf(), c.shop);
         if (c.shop) {
-            // Until the shop is built, its button leads to a panel with the way back.
+            // The button leads to the shop, which has the way back.
             engine::SceneObject* shopRoot = ScreenRoot("Shop");
             engine::Button* close = AddButton(shopRoot, "Close");
-            auto* shopView = shopRoot->AddComponent<Views::ShopEmptyView>();
+            auto* shopView = shopRoot->AddComponent<Views::Shop::ShopView>();
             shopView->CloseButton = close;
             app->Frame();
             Press(shopButton);
