@@ -3,7 +3,7 @@
 // real level. Set WRAP_SCREENSHOT_DIR to keep the pictures (docs/screenshots uses them).
 #include <gtest/gtest.h>
 
-#include "core/kernel/GameServices.h"
+#include "ShippedGameFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,47 +53,14 @@ TEST(ScreenIconsTest, EveryIconPaintsAndUnknownNamesAreNamedInTheError) {
     EXPECT_NE(error.find("unicorn"), std::string::npos);
 }
 
-class ShippedScreensTest : public ::testing::Test {
+class ShippedScreensTest : public ShippedGameTest {
 protected:
-    void SetUp() override {
-        engine::Assets::Clear();
-        Kernel::Singleton<Kernel::HyperLoader>::Init();
-        Kernel::DVR::RestoreDefaults();
-    }
-    void TearDown() override {
-        app.reset();
-        engine::Assets::Clear();
-    }
-    void Boot(int level, bool window) {
-        data.dir.Write("GameModel.save", "{\"Level\":" + std::to_string(level) + "}");
-        engine::AppConfig config;
-        config.headless = !window;
-        config.contentDir = "content";
-        app = std::make_unique<engine::App>(config);
-        // The game's own start-up: input, tweens and physics, the window, the UI over the 3D pass.
-        Kernel::GameServicesConfig services;
-        services.window = window;
-        services.sound = false;
-        Kernel::GameServices started = Kernel::GameServices::Start(services);
-        if (window) {
-            ASSERT_TRUE(started.window) << started.windowError;
-            renderer = started.renderer;
-            ASSERT_TRUE(renderer);
-        }
-        ASSERT_TRUE(app->LoadBuildList());
-        ASSERT_NE(app->LoadSceneImmediate(0), nullptr);
-        gc = app->FindObjectOfType<Controllers::GameController>();
-        ASSERT_NE(gc, nullptr);
-    }
+    void Boot(int level, bool window) { BootFromSave("{\"Level\":" + std::to_string(level) + "}", window); }
     Models::GameModel& Model() { return gc->GameModel(); }
     void RunUntilState(GameState s, int limit = 240) {
         for (int i = 0; i < limit && Model().State != s; ++i) app->Frame();
         ASSERT_EQ(Model().State, s);
     }
-    void Seconds(float s) {
-        for (float t = 0; t < s; t += 1.0f / 60.0f) app->Frame();
-    }
-    template <class T> T* Find() { return app->FindObjectOfType<T>(true); }
     // Renders a frame and keeps it when pictures are asked for; returns the frame's pixels.
     std::vector<uint8_t> Shot(const std::string& name, int& w, int& h) {
         const char* dir = std::getenv("WRAP_SCREENSHOT_DIR");
@@ -113,11 +80,6 @@ protected:
             }
         return n;
     }
-
-    spinetest::DataDirScope data;
-    std::unique_ptr<engine::App> app;
-    Controllers::GameController* gc = nullptr;
-    engine::Renderer* renderer = nullptr;
 };
 
 TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {

@@ -3,7 +3,7 @@
 // keep the picture as shop.png (docs/screenshots uses it).
 #include <gtest/gtest.h>
 
-#include "core/kernel/GameServices.h"
+#include "ShippedGameFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,54 +35,20 @@ namespace {
 
 using Models::GameState;
 
-class ShippedShopTest : public ::testing::Test {
+class ShippedShopTest : public ShippedGameTest {
 protected:
-    void SetUp() override {
-        engine::Assets::Clear();
-        Kernel::Singleton<Kernel::HyperLoader>::Init();
-        Kernel::DVR::RestoreDefaults();
-    }
-    void TearDown() override {
-        app.reset();
-        engine::Assets::Clear();
-    }
+    // Boots with 1400 coins and waits for the start screen.
     void Boot(int level, bool window) {
-        data.dir.Write("GameModel.save", "{\"Level\":" + std::to_string(level) + ",\"Money\":1400}");
-        engine::AppConfig config;
-        config.headless = !window;
-        config.contentDir = "content";
-        app = std::make_unique<engine::App>(config);
-        // The game's own start-up: input, tweens and physics, the window, the UI over the 3D pass.
-        Kernel::GameServicesConfig services;
-        services.window = window;
-        services.sound = false;
-        Kernel::GameServices started = Kernel::GameServices::Start(services);
-        if (window) {
-            ASSERT_TRUE(started.window) << started.windowError;
-            renderer = started.renderer;
-            ASSERT_TRUE(renderer);
-        }
-        ASSERT_TRUE(app->LoadBuildList());
-        ASSERT_NE(app->LoadSceneImmediate(0), nullptr);
-        gc = app->FindObjectOfType<Controllers::GameController>();
-        ASSERT_NE(gc, nullptr);
+        BootFromSave("{\"Level\":" + std::to_string(level) + ",\"Money\":1400}", window);
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 240 && gc->GameModel().State != GameState::StartMenu; ++i) app->Frame();
         ASSERT_EQ(gc->GameModel().State, GameState::StartMenu);
     }
-    void Seconds(float s) {
-        for (float t = 0; t < s; t += 1.0f / 60.0f) app->Frame();
-    }
-    template <class T> T* Find() { return app->FindObjectOfType<T>(true); }
     size_t Count(Models::ItemType type) {
         size_t n = 0;
         for (const auto& i : Find<Controllers::ShopController>()->Model->Items) n += i->Type == type;
         return n;
     }
-
-    spinetest::DataDirScope data;
-    std::unique_ptr<engine::App> app;
-    Controllers::GameController* gc = nullptr;
-    engine::Renderer* renderer = nullptr;
 };
 
 TEST_F(ShippedShopTest, ShopButtonOpensAWiredShopListingEveryItem) {
