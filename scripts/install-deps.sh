@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential clang cmake ninja-build pkg-config git
+  build-essential clang cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   libbullet-dev libbullet-extras-dev librecast-dev
