@@ -15,6 +15,8 @@ endfunction()
 
 # wrap_test(<name> DIR <dir under tests/> LIBS <targets...>)
 # One GoogleTest executable per test folder; cases are registered with ctest one by one.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/WrapSourceDir.h.in ${CMAKE_BINARY_DIR}/generated/WrapSourceDir.h @ONLY)
+
 function(wrap_test name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
@@ -23,7 +25,8 @@ function(wrap_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests
+                             ${CMAKE_BINARY_DIR}/generated)
   include(GoogleTest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -1,4 +1,5 @@
 // The ad stack as the boot scene builds it from its template.
+#include "WrapSourceDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@ using namespace adstest;
 
 TEST_F(AdsTest, ShippedTemplateWiresTheSimulatingAndTheReleaseProvider) {
     engine::Assets::Clear();
-    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::Assets::SetContentDir((std::filesystem::path(WRAP_SOURCE_DIR) / "content").string());
     engine::LogCapture log;
     for (bool debug : {true, false}) {
         Rewarded::LaunchDebug = debug;

@@ -1,3 +1,4 @@
+#include "WrapSourceDir.h"
 #include <gtest/gtest.h>
 
 #include <set>
@@ -93,7 +94,7 @@ TEST(ShippedItems, LoadCleanlyWithDistinctSkinsGunsAndTheBestRewardSkin) {
     engine::Paths::SetDataDir(data.Path());
     engine::App app;
     engine::Assets::Clear();
-    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::Assets::SetContentDir((std::filesystem::path(WRAP_SOURCE_DIR) / "content").string());
     engine::LogCapture log;
     auto model = engine::Assets::Load<Models::InventoryModel>("items/InventoryModel.json");
     ASSERT_TRUE(model);
@@ -142,7 +143,7 @@ TEST(ShippedItems, BootTemplateMakesAShopOverTheShippedInventory) {
     engine::Paths::SetDataDir(data.Path());
     engine::App app;
     engine::Assets::Clear();
-    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::Assets::SetContentDir((std::filesystem::path(WRAP_SOURCE_DIR) / "content").string());
     engine::SceneObject* obj = engine::Instantiate("templates/boot/Shop.json");
     ASSERT_TRUE(obj);
     auto* shop = obj->GetComponent<Controllers::ShopController>();

@@ -1,4 +1,5 @@
 // The shipped enemy templates, and what an enemy does with a template that lacks parts.
+#include "WrapSourceDir.h"
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace enemytest;
 
 namespace {
 std::string ShippedContent() {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string();
+    return (std::filesystem::path(WRAP_SOURCE_DIR) / "content").string();
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The campaign played headless by the bot through the real executable, as `./play` does without a
 // display, and the recorded win of the first level replayed.
+#include "WrapSourceDir.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,8 +39,8 @@ GameRun Play(const std::string& args) {
     GameRun r;
     const std::string exe = GameExe();
     if (exe.empty()) return r;
-    // Runs from the source tree (three folders above this file) so the game finds its content.
-    const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+    // Runs from the source tree so the game finds its content.
+    const std::string source = std::string(WRAP_SOURCE_DIR);
     std::string cmd = "cd '" + source + "' && '" + exe + "' --headless " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -95,7 +96,7 @@ TEST(CampaignRun, TheBotWinsNineOfTheFirstTenLevelsTheSameWayEveryTime) {
 // The committed level scenes, catalogue and build list are what the generator makes of the layout
 // description, and every catalogue entry points at its own scene in the build list.
 TEST(CampaignContent, ScenesCatalogueAndBuildListAgree) {
-    const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+    const std::string source = std::string(WRAP_SOURCE_DIR);
     const std::string check = "cd '" + source + "' && python3 tools/levelgen.py --check 2>&1";
     FILE* p = popen(check.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -1,5 +1,6 @@
 // Coins from an enemy: burst sizes and values, the single-burst spawner, the flight onto the HUD
 // counter that pays the level's coins, and the paths that pay without flying.
+#include "WrapSourceDir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -337,7 +338,7 @@ TEST_F(CoinsTest, CollectCoinsReleasesEveryPictureWithin50MillisecondsAndEndsWhe
 }
 
 TEST_F(CoinsTest, ShippedHudAndCoinTemplatesAreWired) {
-    engine::Assets::SetContentDir((std::filesystem::path(__FILE__).parent_path() / "../../../content").lexically_normal().string());
+    engine::Assets::SetContentDir((std::filesystem::path(WRAP_SOURCE_DIR) / "content").string());
     engine::LogCapture log;
     engine::SceneObject* hud = engine::Instantiate("templates/boot/CoinsHud.json");
     ASSERT_TRUE(hud);
