@@ -53,7 +53,7 @@ App::App(AppConfig config) : config_(std::move(config)) {
 
 App::~App() {
     g_current = this;
-    for (auto& s : subsystems_) s->OnShutdown();
+    EachSubsystem([&](Subsystem& s) { s.OnShutdown(); });
     // Tear down every object; hooks run so components can release what they hold.
     for (auto& o : objects_)
         if (!o->GetTransform().Parent()) Destroy(o.get());
@@ -383,7 +383,7 @@ Scene* App::LoadSceneFileImmediate(const std::string& path, int buildIndex) {
     s->loaded_ = true;
     if (!activeScene_) activeScene_ = s;
     Adopt(roots);
-    for (auto& sub : subsystems_) sub->OnSceneLoaded(*s);
+    EachSubsystem([&](Subsystem& sub) { sub.OnSceneLoaded(*s); });
     if (!s->IsBoot()) Time::levelLoadTime_ = Time::time_;
     return s;
 }
@@ -432,7 +432,7 @@ void App::StepSceneOperations() {
     for (auto& p : sceneOps_) {
         if (p.unload) {
             if (p.stage == 0) {
-                for (auto& sub : subsystems_) sub->OnSceneUnloading(*p.scene);
+                EachSubsystem([&](Subsystem& sub) { sub.OnSceneUnloading(*p.scene); });
                 for (auto& o : objects_)
                     if (o->scene_ == p.scene && !o->GetTransform().Parent()) Destroy(o.get());
                 p.op->progress = 0.5f;
@@ -485,7 +485,7 @@ void App::StepSceneOperations() {
             p.op->scene = p.scene;
             if (!activeScene_) activeScene_ = p.scene;
             Adopt(p.roots);
-            for (auto& sub : subsystems_) sub->OnSceneLoaded(*p.scene);
+            EachSubsystem([&](Subsystem& sub) { sub.OnSceneLoaded(*p.scene); });
             if (!p.scene->IsBoot()) Time::levelLoadTime_ = Time::time_;
             p.op->progress = 1.0f;
             p.op->isDone = true;
@@ -555,7 +555,7 @@ void App::Frame(float dt) {
     Time::unscaledTime_ += dt;
     Time::time_ += Time::deltaTime_;
 
-    for (auto& s : subsystems_) s->BeginFrame();
+    EachSubsystem([&](Subsystem& s) { s.BeginFrame(); });
 
     MergePending();
     RunStarts();
@@ -565,8 +565,12 @@ void App::Frame(float dt) {
         if (c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
     StepRoutines(false);
-    for (auto& fn : frameCallbacks_) fn(Time::deltaTime_, Time::unscaledDeltaTime_);
-    for (auto& s : subsystems_) s->Update();
+    // Index walk over the count at its start: a callback may register another (it runs from the next
+    // frame on; the deque keeps the running one in place).
+    for (size_t i = 0, n = frameCallbacks_.size(); i < n; ++i) {
+        frameCallbacks_[i](Time::deltaTime_, Time::unscaledDeltaTime_);
+    }
+    EachSubsystem([&](Subsystem& s) { s.Update(); });
 
     accumulator_ += Time::deltaTime_;
     int steps = 0;
@@ -582,8 +586,8 @@ void App::Frame(float dt) {
             Component* c = fixedList_[i];
             if (c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
         }
-        for (auto& s : subsystems_) s->FixedStep(step);
-        for (auto& s : subsystems_) s->AfterFixedStep();
+        EachSubsystem([&](Subsystem& s) { s.FixedStep(step); });
+        EachSubsystem([&](Subsystem& s) { s.AfterFixedStep(); });
         Time::fixedTime_ += step;
         Time::deltaTime_ = savedDt;
         Time::inFixedStep_ = false;
@@ -595,14 +599,14 @@ void App::Frame(float dt) {
         Component* c = lateList_[i];
         if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
-    for (auto& s : subsystems_) s->LateUpdate();
+    EachSubsystem([&](Subsystem& s) { s.LateUpdate(); });
 
     StepRoutines(true);
     FlushDestroyed();
     StepSceneOperations();
     FlushDestroyed();
-    for (auto& s : subsystems_) s->Render();
-    for (auto& s : subsystems_) s->EndFrame();
+    EachSubsystem([&](Subsystem& s) { s.Render(); });
+    EachSubsystem([&](Subsystem& s) { s.EndFrame(); });
 }
 
 // ----------------------------------------------------------------------------------- routines

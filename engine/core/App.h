@@ -8,6 +8,7 @@
 // routines waiting for the end of frame, deferred destruction, scene operations, rendering.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,6 +142,12 @@ private:
         std::vector<SceneObject*> roots;
     };
 
+    // Walks the subsystems registered when the walk began, by index: a hook may register another
+    // (the ad callbacks' pump adding a service), which joins from the next walk on, and the list
+    // may reallocate under the walk without harm.
+    template <class F> void EachSubsystem(F&& f) {
+        for (size_t i = 0, n = subsystems_.size(); i < n; ++i) f(*subsystems_[i]);
+    }
     void MergePending();
     void RunStarts();
     void StepRoutines(bool endOfFrame);
@@ -178,7 +185,7 @@ private:
     std::vector<PendingScene> sceneOps_;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::vector<std::function<void(float, float)>> frameCallbacks_;
+    std::deque<std::function<void(float, float)>> frameCallbacks_;
 };
 
 // Shorthands for game code.
