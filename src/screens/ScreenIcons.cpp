@@ -169,6 +169,54 @@ std::vector<Layer> Confetti() {
     return {{[](glm::vec2 p) { return Box(p, {0, 0}, {0.7f, 0.35f}, 0.08f); }, Hex(0xFFFFFF)}};
 }
 
+// The settings gear: a toothed wheel with a hole.
+std::vector<Layer> Gear() {
+    auto wheel = [](glm::vec2 p) {
+        float d = Circle(p, {0, 0}, 0.62f);
+        for (int i = 0; i < 8; ++i) {
+            float a = glm::two_pi<float>() * float(i) / 8.0f;
+            glm::vec2 dir(std::cos(a), std::sin(a));
+            d = std::min(d, Segment(p, dir * 0.55f, dir * 0.8f, 0.14f));
+        }
+        return d;
+    };
+    return {{wheel, Hex(0xFFFFFF)}, {[](glm::vec2 p) { return Circle(p, {0, 0}, 0.26f); }, Hex(0x00000000, 0.0f)}};
+}
+float Speaker(glm::vec2 p) {
+    return std::min(Box(p, {-0.55f, 0.0f}, {0.16f, 0.22f}, 0.04f), Polygon(p, {{-0.45f, -0.22f}, {0.0f, -0.6f}, {0.0f, 0.6f}, {-0.45f, 0.22f}}));
+}
+std::vector<Layer> SoundOn() {
+    auto waves = [](glm::vec2 p) {
+        float arcs = std::min(Ring(p, {0.0f, 0.0f}, 0.35f, 0.07f), Ring(p, {0.0f, 0.0f}, 0.62f, 0.07f));
+        return std::max(arcs, -(p.x - 0.12f) + std::abs(p.y) * 0.35f);
+    };
+    return {{Speaker, Hex(0xFFFFFF)}, {waves, Hex(0xFFFFFF)}};
+}
+std::vector<Layer> SoundOff() {
+    auto cross = [](glm::vec2 p) { return std::min(Segment(p, {0.2f, -0.3f}, {0.75f, 0.3f}, 0.09f), Segment(p, {0.2f, 0.3f}, {0.75f, -0.3f}, 0.09f)); };
+    return {{Speaker, Hex(0xFFFFFF)}, {cross, Hex(0xFF5A5F)}};
+}
+std::vector<Layer> Vibrate() {
+    auto phone = [](glm::vec2 p) { return Box(p, {0, 0}, {0.3f, 0.55f}, 0.1f); };
+    auto sides = [](glm::vec2 p) {
+        float d = 1e9f;
+        for (float side : {-1.0f, 1.0f}) {
+            d = std::min(d, Segment(p, {side * 0.5f, -0.3f}, {side * 0.5f, 0.3f}, 0.06f));
+            d = std::min(d, Segment(p, {side * 0.7f, -0.18f}, {side * 0.7f, 0.18f}, 0.06f));
+        }
+        return d;
+    };
+    return {{phone, Hex(0xFFFFFF)}, {[](glm::vec2 p) { return Box(p, {0, 0.04f}, {0.2f, 0.38f}, 0.04f); }, Hex(0x6B7A99)}, {sides, Hex(0xFFFFFF)}};
+}
+// The developer console's corner button: a prompt sign.
+std::vector<Layer> Console() {
+    auto prompt = [](glm::vec2 p) {
+        return std::min(std::min(Segment(p, {-0.5f, 0.35f}, {-0.1f, 0.0f}, 0.1f), Segment(p, {-0.1f, 0.0f}, {-0.5f, -0.35f}, 0.1f)),
+                        Segment(p, {0.05f, -0.4f}, {0.5f, -0.4f}, 0.1f));
+    };
+    return {{[](glm::vec2 p) { return Box(p, {0, 0}, {0.85f, 0.75f}, 0.18f); }, Hex(0x1E2233)}, {prompt, Hex(0x7CFF9B)}};
+}
+
 struct Entry {
     const char* name;
     std::function<std::vector<Layer>()> layers;
@@ -179,6 +227,8 @@ const std::vector<Entry>& Table() {
         {"bag", Bag},             {"tape", TapeRoll},      {"skull", Skull},        {"check", Check},
         {"video", Video},         {"play", Play},          {"pin", Pin},            {"gun", Gun},
         {"crown", Crown},         {"confetti", Confetti},  {"rays", Rays},
+        {"gear", Gear},           {"sound_on", SoundOn},   {"sound_off", SoundOff}, {"vibrate", Vibrate},
+        {"console", Console},
         {"world0", [] { return Planet(0x47C6FF, 0x2E8BE0); }},
         {"world1", [] { return Planet(0xFF9F43, 0xE0592E); }},
         {"world2", [] { return Planet(0x7BE37B, 0x2FA85A); }},
