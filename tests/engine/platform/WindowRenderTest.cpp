@@ -205,6 +205,42 @@ TEST_F(WindowFixture, PointerEventsArriveInPixelsFromTheBottomLeft) {
     EXPECT_TRUE(app.QuitRequested());
 }
 
+// A touch screen plays like the mouse: the first finger is pointer 0 in pixels from the bottom
+// left, a second finger while it is down changes nothing, and lifting the first ends the press.
+TEST_F(WindowFixture, FirstFingerDrivesThePointerLikeTheMouse) {
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;  // normalised, from the top left
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    const float w = float(Screen::Width()), h = float(Screen::Height());
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(0.25f * w, 0.5f * h));
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger is ignored
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(0.5f * w, 0.75f * h));
+    finger(SDL_FINGERUP, 8, 0.9f, 0.9f);  // lifting the ignored finger ends nothing
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
 // The window, the renderer and the UI in one App: a click on the demo panel's button arrives from
 // SDL, is taken by the UI (not by gameplay), and after a resize the panel is laid out for the new
 // window and drawn at its size.
