@@ -409,8 +409,10 @@ glm::vec3 BotInputProvider::AimPoint(Enemy& enemy) const {
 }
 
 void BotInputProvider::PlayStage() {
-    constexpr float kQuickPause = 0.2f;
-    if (restTime_ < kQuickPause) return;
+    const float clumsiness = 1.0f - std::clamp(settings_.skill, 0.0f, 1.0f);
+    const float quickPause = 0.2f + 0.5f * clumsiness * kMaxExtraReaction;
+    const float throwPause = settings_.throwPause + clumsiness * kMaxExtraReaction;
+    if (restTime_ < quickPause) return;
     Stage* stage = RunningStage();
     engine::Camera* cam = engine::Camera::Main();
     if (!stage || !cam) return;
@@ -423,7 +425,7 @@ void BotInputProvider::PlayStage() {
     glm::vec3 gap = target->GetTransform().Position() - self;
     gap.y = 0.0f;
     const bool close = target->IsState({Enemy::State::MoveToPlayer, Enemy::State::Attack}) && glm::length(gap) < 6.0f;
-    if (!close && restTime_ < settings_.throwPause) return;
+    if (!close && restTime_ < throwPause) return;
 
     glm::vec3 aim = AimPoint(*target);
     if (lastTarget_.Get() == target) {
@@ -436,7 +438,7 @@ void BotInputProvider::PlayStage() {
     }
     lastTarget_ = engine::Ref<Enemy>(target);
     lastTargetPos_ = aim;
-    if (target->IsState({Enemy::State::MoveToPlayer}) && glm::length(targetVelocity_) < 0.05f && restTime_ < settings_.throwPause + 0.05f) {
+    if (target->IsState({Enemy::State::MoveToPlayer}) && glm::length(targetVelocity_) < 0.05f && restTime_ < throwPause + 0.05f) {
         return;  // one more frame to see which way it runs
     }
 
@@ -445,7 +447,12 @@ void BotInputProvider::PlayStage() {
     const float flight = glm::length(aim - eye) / kStripSpeed;
     glm::vec3 lead = targetVelocity_ * (gestureTime + flight);
     lead.y = 0.0f;
-    aim += lead;
+    aim += lead * (1.0f - clumsiness);
+    if (clumsiness > 0.0f) {
+        // Only a less skilled bot draws for its error, so the best one throws as it always has.
+        const float r = clumsiness * kMaxAimError;
+        aim += glm::vec3(Uniform(-r, r), Uniform(-r, r) * 0.6f, Uniform(-r, r) * 0.5f);
+    }
 
     // Neighbours close to the target get the same strip: it is laid along the line through them.
     float length = settings_.stripLength;

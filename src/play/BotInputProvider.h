@@ -44,7 +44,12 @@ public:
         float throwPause = 0.45f;    // rest between the release of one strip and the next press
         float stripLength = 2.0f;    // world length of a strip across one enemy
         float maxStripLength = 5.0f; // a group may get a longer one
+        // 1: the bot at its best. Below it, every throw comes later (a slower reaction), leads a
+        // running enemy less and lands up to (1 - skill) * kMaxAimError metres off the aim point.
+        float skill = 1.0f;
     };
+    static constexpr float kMaxAimError = 1.6f;
+    static constexpr float kMaxExtraReaction = 0.9f;
 
     explicit BotInputProvider(Settings settings);
 

@@ -28,6 +28,7 @@ const char* CommandLine::Usage() {
            "  --replay FILE       play the recording in FILE back instead of live input\n"
            "  --bot               the bot plays (in the window as a demo, or headless)\n"
            "  --levels N          stop after N finished levels (prints one line per level)\n"
+           "  --bot-skill S       the bot's skill from 0 (late, wide throws) to 1 (default, its best)\n"
            "  --ads MODE          simulate (default) or network (the local test ad network)\n"
            "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default 90)\n"
            "  --debug             developer keys: Space shoots a strip, F3 tape view, F4 physics view\n"
@@ -72,6 +73,11 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (a == "--levels") {
             if (!value(v)) return fail("--levels needs a value");
             if (!ParseNumber(v, o.levels) || o.levels < 1) return fail("--levels: not a positive whole number: " + v);
+        } else if (a == "--bot-skill") {
+            if (!value(v)) return fail("--bot-skill needs a value");
+            float skill = 0.0f;
+            if (!ParseNumber(v, skill) || !(skill >= 0.0f && skill <= 1.0f)) return fail("--bot-skill: a number from 0 to 1, not " + v);
+            o.botSkill = skill;
         } else if (a == "--ads") {
             if (!value(v)) return fail("--ads needs a value");
             if (v != "simulate" && v != "network") return fail("--ads: simulate or network, not " + v);

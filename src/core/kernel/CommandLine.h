@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string replayFile;
     bool bot = false;              // the bot plays (an input source of its own)
     int32_t levels = -1;           // with --bot: stop after that many finished levels (-1: never)
+    float botSkill = 1.0f;         // with --bot: 1 aims and reacts at its best, 0 throws late and wide
     std::string ads = "simulate";  // "simulate" (in-process provider) or "network" (local test ad network)
     std::string screenshotFile;    // write one frame to this PNG ...
     int64_t screenshotFrame = 90;  // ... at this frame, then go on

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Plays the campaign headless with the bot at several skills and seeds and prints, for every
+level, how often the bot won it at the first try. A campaign whose difficulty rises shows the
+low-skill columns falling level by level while the full-skill column stays at 100 %.
+
+    python3 tools/skill_table.py                          # skills 1, 0.5, 0; seeds 1-3; 10 levels
+    python3 tools/skill_table.py --levels 30 --seeds 1 2 3 4 5 --skills 1 0.6 0.3
+
+Each run gets its own fresh profile; a lost level is retried (the bot presses restart), so a run
+is given three tries per level before it stops. Runs go in parallel, one per core.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+LINE = re.compile(r"^level (\d+) (\S+) (won|lost) ")
+
+
+def play(exe, content, skill, seed, levels, extra):
+    with tempfile.TemporaryDirectory(prefix="wrap-skill-") as data:
+        cmd = [exe, "--headless", "--bot", "--bot-skill", str(skill), "--seed", str(seed),
+               "--levels", str(levels * 3), "--data-dir", data] + extra
+        if content:
+            cmd += ["--content", content]
+        try:
+            out = subprocess.run(cmd, capture_output=True, text=True, timeout=1800).stdout
+        except subprocess.TimeoutExpired as e:
+            out = e.stdout.decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
+    first = {}   # level counter -> (scene, won at the first try)
+    for line in out.splitlines():
+        m = LINE.match(line)
+        if not m:
+            continue
+        counter, scene, result = int(m.group(1)), m.group(2), m.group(3)
+        if counter < levels and counter not in first:
+            first[counter] = (scene, result == "won")
+    return skill, seed, first
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--exe", default=os.path.join(here, "..", "build", "wrapstrike"))
+    ap.add_argument("--content", default=None, help="content folder (default: the game's own search)")
+    ap.add_argument("--levels", type=int, default=10)
+    ap.add_argument("--skills", type=float, nargs="+", default=[1.0, 0.5, 0.0])
+    ap.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3])
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("extra", nargs=argparse.REMAINDER, help="more game options after --")
+    args = ap.parse_args()
+    extra = [a for a in args.extra if a != "--"]
+    if not os.path.isfile(args.exe):
+        sys.exit(f"skill_table: no game at {args.exe}; build it first (./scripts/build.sh)")
+    for s in args.skills:
+        if not 0.0 <= s <= 1.0:
+            sys.exit(f"skill_table: a skill is a number from 0 to 1, not {s}")
+
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        jobs = [pool.submit(play, args.exe, args.content, s, seed, args.levels, extra)
+                for s in args.skills for seed in args.seeds]
+        for j in concurrent.futures.as_completed(jobs):
+            skill, seed, first = j.result()
+            results[(skill, seed)] = first
+
+    scenes = {}
+    for first in results.values():
+        for counter, (scene, _) in first.items():
+            scenes.setdefault(counter, scene)
+    header = "level  scene      " + "".join(f"skill {s:<4g} " for s in args.skills)
+    print(header)
+    print("-" * len(header))
+    for counter in range(args.levels):
+        row = f"{counter + 1:>5}  {scenes.get(counter, '?'):<10} "
+        for s in args.skills:
+            tries = [results[(s, seed)][counter][1] for seed in args.seeds if counter in results[(s, seed)]]
+            row += f"{'-':>10} " if not tries else f"{100 * sum(tries) / len(tries):>8.0f} % "
+        print(row)
+    print(f"\nfirst-try wins over seeds {' '.join(map(str, args.seeds))}; '-': the level was never reached")
+
+
+if __name__ == "__main__":
+    main()
