@@ -10,6 +10,11 @@ again after editing the description:
 A level is a straight-ish walk along +Z with stops. Each stop ("stage") lists its enemies, walls,
 platforms and loose crates in the stop's own frame: x to the right of the path, z ahead of where
 the player stands, y up. Enemies standing on a platform get its top as their height.
+
+Props of a stage (each key is a list; positions in the stop's frame like the rest):
+
+    "balloons":   [[x, z, y], ...]           a hovering red balloon, its centre y up (default 2.4);
+                                             tape it to an enemy and it lifts him away
 """
 import argparse
 import copy
@@ -22,6 +27,12 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
 DESC = os.path.join(ROOT, "tools", "levelgen_campaign.json")
+
+
+# The prop templates the stage keys place.
+PROP_TEMPLATES = {
+    "balloon": "templates/props/Balloon.json",
+}
 
 
 class DescError(Exception):
@@ -163,6 +174,7 @@ class Level:
             y0 = c[3] if len(c) == 4 else 0.0
             children.append(box(f"Crate{j + 1}", [x, y0 + size / 2, z], [size, size, size], self.color("crate", "c98a3d"),
                                 layer="Props", tag="DynamicObstacle", dynamic=True, mass=float(s.get("crateMass", 2.0))))
+        children.extend(self.props(s, where))
         enemies = s.get("enemies", [])
         if kind == "gun":
             if enemies:
@@ -202,6 +214,16 @@ class Level:
             cfg.update(s.get("runAwayFields", {}))
             boss.setdefault("overrides", {}).setdefault("", {}).setdefault("EnemyBoss", {})["ConfigRunAway"] = cfg
         return {"name": name, "position": vec(stop), "components": [comp], "children": children}
+
+    def props(self, s, where):
+        """The stage's props from its prop keys (see the module help), as template instances."""
+        out = []
+        for j, b in enumerate(s.get("balloons", [])):
+            if len(b) not in (2, 3):
+                fail(f"{where}.balloons[{j}]", "a balloon is [x, z] with an optional height")
+            y = b[2] if len(b) == 3 else 2.4
+            out.append({"template": PROP_TEMPLATES["balloon"], "name": f"Balloon{j + 1}", "position": vec([b[0], y, b[1]])})
+        return out
 
     def build(self):
         d = self.d

@@ -367,6 +367,102 @@ std::shared_ptr<AudioClip> Zap() {
     });
 }
 
+
+// ---- prop voices: a balloon's pop and its stretchy inflation, a barrel's blast, wood taking a hit
+// and splintering apart, and the low grind of a heavy door or platform on the move ----
+
+std::shared_ptr<AudioClip> BalloonPop() {
+    // A sharp crack of air: a bright noise burst with a short low thud under it.
+    Noise noise(Seed("balloon_pop"));
+    Svf hp, lp;
+    Osc o;
+    return Render(0.22f, 0.85f, [=](float t) mutable {
+        float n = noise();
+        hp.Run(n, 2500.0f);
+        lp.Run(n, 700.0f);
+        float crack = hp.high * Perc(t, 0.0004f, 0.012f);
+        float body = lp.low * Perc(t, 0.001f, 0.04f) * 1.5f;
+        float thud = o.Sine(140.0f - 60.0f * std::min(t / 0.08f, 1.0f)) * Perc(t, 0.001f, 0.05f) * 0.6f;
+        return crack + body + thud;
+    });
+}
+
+std::shared_ptr<AudioClip> Inflate() {
+    // Air rushing into rubber: breathy noise whose band climbs as the balloon swells, with a faint
+    // rubbery squeak on top.
+    Noise noise(Seed("inflate"));
+    Svf bp;
+    bp.q = 2.0f;
+    Osc o;
+    const float len = 0.7f;
+    return Render(len, 0.5f, [=](float t) mutable {
+        float k = t / len;
+        bp.Run(noise(), 500.0f + 1800.0f * k);
+        float squeak = o.Sine(600.0f + 500.0f * k + 30.0f * std::sin(2 * kPi * 9.0f * t)) * 0.15f;
+        return (bp.band * 1.2f + squeak) * Hump(t, len);
+    });
+}
+
+std::shared_ptr<AudioClip> Explosion() {
+    // A blast: a hard crack, a deep falling boom and a long rumble of low noise that dies away.
+    Noise noise(Seed("explosion"));
+    Svf lp, lp2, hp;
+    Osc o;
+    return Render(1.4f, 0.85f, [=](float t) mutable {
+        float n = noise();
+        hp.Run(n, 1800.0f);
+        lp.Run(n, 260.0f + 900.0f * std::exp(-t / 0.1f));
+        lp2.Run(lp.low, 180.0f);
+        float crack = hp.high * Perc(t, 0.0005f, 0.03f) * 0.7f;
+        float boom = o.Sine(38.0f + 70.0f * std::exp(-t / 0.12f)) * Perc(t, 0.004f, 0.35f);
+        float rumble = lp2.low * Perc(t, 0.01f, 0.45f) * 2.5f;
+        return crack + boom + rumble;
+    });
+}
+
+std::shared_ptr<AudioClip> WoodHit() {
+    // A knock on a plank: two hollow partials and a short creak of noise.
+    Noise noise(Seed("wood_hit"));
+    Svf bp;
+    bp.q = 3.0f;
+    return Render(0.25f, 0.7f, [=](float t) mutable {
+        float knock = std::sin(2 * kPi * 210.0f * t) * Perc(t, 0.001f, 0.04f) + std::sin(2 * kPi * 530.0f * t) * Perc(t, 0.001f, 0.02f) * 0.5f;
+        bp.Run(noise(), 1200.0f);
+        return knock + bp.band * Perc(t, 0.001f, 0.03f) * 0.8f;
+    });
+}
+
+std::shared_ptr<AudioClip> WoodBreak() {
+    // Splintering: a crack, then a run of small knocks as the pieces come apart.
+    Noise noise(Seed("wood_break"));
+    Svf bp, hp;
+    bp.q = 2.5f;
+    return Render(0.6f, 0.85f, [=](float t) mutable {
+        float n = noise();
+        hp.Run(n, 3000.0f);
+        bp.Run(n, 900.0f);
+        float crack = hp.high * Perc(t, 0.0005f, 0.02f);
+        float knocks = 0;
+        const float at[] = {0.0f, 0.05f, 0.11f, 0.16f, 0.24f, 0.33f};
+        const float hz[] = {180.0f, 260.0f, 150.0f, 320.0f, 210.0f, 170.0f};
+        for (int i = 0; i < 6; ++i) knocks += std::sin(2 * kPi * hz[i] * (t - at[i])) * Perc(t - at[i], 0.001f, 0.035f) * (1.0f - 0.1f * float(i));
+        return crack + knocks + bp.band * Perc(t, 0.002f, 0.12f);
+    });
+}
+
+std::shared_ptr<AudioClip> Rumble() {
+    // A heavy slab grinding along: low filtered noise with a slow wobble, swelling in and out.
+    Noise noise(Seed("rumble"));
+    Svf lp;
+    Osc o;
+    const float len = 1.0f;
+    return Render(len, 0.6f, [=](float t) mutable {
+        lp.Run(noise(), 220.0f);
+        float wob = 0.7f + 0.3f * std::sin(2 * kPi * 7.0f * t);
+        return (lp.low * 3.0f * wob + o.Sine(55.0f) * 0.3f) * Hump(t, len);
+    });
+}
+
 const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"click", Click},       {"pop", Pop},           {"whoosh", Whoosh}, {"tape_pull", TapePull}, {"snap", Snap},
     {"crackle", Crackle},   {"footstep", Footstep}, {"coin", Coin},     {"thump", Thump},        {"fanfare", Fanfare},
@@ -374,6 +470,8 @@ const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"tape_pull_4", TapePullRung<4>}, {"tape_pull_5", TapePullRung<5>}, {"tape_pull_6", TapePullRung<6>},
     {"tape_throw", TapeThrow},        {"tape_snap", TapeSnap},          {"electric_start", ElectricStart},
     {"zap", Zap},
+    {"balloon_pop", BalloonPop},      {"inflate", Inflate},             {"explosion", Explosion},
+    {"wood_hit", WoodHit},            {"wood_break", WoodBreak},        {"rumble", Rumble},
 };
 
 const std::string kPrefix = "builtin:sound/";

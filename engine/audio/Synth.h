@@ -1,6 +1,7 @@
 // The game's sound effects, made at start-up from sine waves, filtered noise, envelopes and pitch
 // sweeps, so the game ships no recorded sounds: interface clicks and pops, whooshes of thrown tape,
-// tape pulls and snaps, electric crackles, footsteps, coin chimes, thumps and the victory fanfare.
+// tape pulls and snaps, electric crackles, footsteps, coin chimes, thumps, the victory fanfare, and
+// the props' pops, blasts, splinters and rumbles.
 // Each is registered as "builtin:sound/<name>" for scenes and templates to reference.
 #pragma once
 #include <memory>
@@ -17,7 +18,8 @@ public:
     static constexpr int kSampleRate = 44100;
     // "click", "pop", "whoosh", "tape_pull", "snap", "crackle", "footstep", "coin", "thump", "fanfare";
     // the tape's own: "tape_pull_1" .. "tape_pull_6" (a ladder rising with the drag), "tape_throw",
-    // "tape_snap", "electric_start", "zap".
+    // "tape_snap", "electric_start", "zap"; the props': "balloon_pop", "inflate", "explosion", "wood_hit",
+    // "wood_break", "rumble".
     static const std::vector<std::string>& Names();
     // A new clip of the named effect; null for an unknown name. The same name always gives the same
     // samples (the noise is seeded by the name).

@@ -14,7 +14,7 @@
 #include "engine/core/Time.h"
 #include "tape/Tape.h"
 #include "tape/TapeHooks.h"
-#include "tape/sounds/ITapeSnapVoice.h"
+#include "props/ObstacleSound.h"
 
 static engine::TypeBuilder<TapeSounds> reg_ = engine::TypeBuilder<TapeSounds>("TapeSounds")
                                                   .Base<engine::Component>()
@@ -34,16 +34,6 @@ void TapeSounds::Awake() {
         auto* s = GetSceneObject()->AddComponent<engine::AudioSource>();
         s->PlayOnAwake = false;
         _audioSource = s;
-    }
-    // A reference to the voice's object lands on its first component: take the voice beside it.
-    if (thisObstacleSound && !dynamic_cast<ITapeSnapVoice*>(thisObstacleSound.Get())) {
-        engine::Component* voice = nullptr;
-        for (const auto& c : thisObstacleSound->GetSceneObject()->Components())
-            if (dynamic_cast<ITapeSnapVoice*>(c.get())) voice = c.get();
-        if (!voice)
-            engine::Log::Error("TapeSounds {0}: thisObstacleSound {1} has no snap voice; bodies without their own stay silent", GetName(),
-                               thisObstacleSound->GetName());
-        thisObstacleSound = voice;
     }
     _tape = GetComponent<Tape>();
     Tape* tape = _tape.Get();
@@ -125,10 +115,9 @@ void TapeSounds::TapeOnThrow() {
     if (const auto& clip = Utils::ListEx::RandomElement(throwSounds)) source->PlayOneShot(clip);
 }
 
-ITapeSnapVoice* TapeSounds::FindVoice(engine::SceneObject* obj) {
+ObstacleSound* TapeSounds::FindVoice(engine::SceneObject* obj) {
     for (engine::Transform* t = obj ? &obj->GetTransform() : nullptr; t; t = t->Parent())
-        for (const auto& c : t->GetSceneObject()->Components())
-            if (auto* v = dynamic_cast<ITapeSnapVoice*>(c.get()); v && c->Enabled()) return v;
+        if (auto* v = t->GetSceneObject()->GetComponent<ObstacleSound>()) return v;
     return nullptr;
 }
 
@@ -139,8 +128,8 @@ void TapeSounds::TapeOnBodyAttached(const std::vector<TapeBodyRef>& bodies) {
     for (const TapeBodyRef& ref : bodies) {
         TapeRigidbody* body = ref.Get();
         if (!body) continue;
-        ITapeSnapVoice* voice = FindVoice(body->GetSceneObject());
-        if (!voice && thisObstacleSound) voice = dynamic_cast<ITapeSnapVoice*>(thisObstacleSound.Get());
+        ObstacleSound* voice = FindVoice(body->GetSceneObject());
+        if (!voice) voice = thisObstacleSound.Get();
         if (voice) voice->SnapTape();
         if (auto* enemy = dynamic_cast<Enemy*>(TapeHooks::GetOwnerEnemy(body)); enemy && enemy->IsKilled()) killedEnemy = true;
     }

@@ -21,7 +21,7 @@ class AudioSource;
 class SceneObject;
 }  // namespace engine
 class Tape;
-class ITapeSnapVoice;
+class ObstacleSound;
 
 class TapeSounds : public engine::Component {
 public:
@@ -34,8 +34,8 @@ public:
     float electricityVolume = 1.0f;
     float maxElectricityTime = 3.0f;  // seconds after the first snap when the crackling ends
     float maxSnapTime = 2.0f;         // seconds after the first snap when snaps stop
-    // The snap voice of bodies without their own: a snap voice component, or an object holding one.
-    engine::Ref<engine::Component> thisObstacleSound;
+    // The snap voice of bodies without their own: the strip's own voice.
+    engine::Ref<ObstacleSound> thisObstacleSound;
 
     // Width changes this small per drag frame are a trembling finger, not a pull.
     static constexpr float kPullThreshold = 0.03f;
@@ -65,7 +65,7 @@ public:
 private:
     engine::Routine ElectricityRoutine();
     void StartElectricity();
-    static ITapeSnapVoice* FindVoice(engine::SceneObject* obj);
+    static ObstacleSound* FindVoice(engine::SceneObject* obj);
 
     float _firstSnapTimeElapsed = 0.0f;
     bool _hasFirstSnap = false;

@@ -14,8 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "src/enemies/EnemyFixture.h"
 #include "tape/TapeHooks.h"
-#include "tape/sounds/ITapeSnapVoice.h"
-#include "tape/sounds/TapeSnapSound.h"
+#include "props/ObstacleSound.h"
 #include "tape/sounds/TapeSounds.h"
 
 using namespace tapetest;
@@ -28,7 +27,7 @@ std::shared_ptr<engine::AudioClip> Clip(float seconds) {
     return std::make_shared<engine::AudioClip>(std::move(s), 44100, 1);
 }
 
-struct CountingVoice : engine::Component, ITapeSnapVoice {
+struct CountingVoice : ObstacleSound {
     int snaps = 0;
     void SnapTape() override { ++snaps; }
 };
@@ -92,7 +91,7 @@ TEST_F(TapeSoundTest, EveryTapeTemplateIsVoicedWithoutContentErrors) {
         for (const auto& clip : s->pullSounds) EXPECT_TRUE(clip);
         EXPECT_FALSE(s->throwSounds.empty());
         EXPECT_TRUE(s->electricStartSound);
-        EXPECT_TRUE(dynamic_cast<ITapeSnapVoice*>(s->thisObstacleSound.Get())) << "the strip's own snap voice";
+        EXPECT_TRUE(s->thisObstacleSound) << "the strip's own snap voice";
         if (std::string(path).find("Volt") != std::string::npos) {
             EXPECT_TRUE(o->GetComponent<Tape>()->IsElectric);
             EXPECT_TRUE(o->GetComponent<Tape>()->lightning) << "its sparks";
@@ -197,23 +196,6 @@ TEST_F(TapeSoundTest, EachBodySnapsWithTheNearestVoiceUntilTwoSecondsAfterTheFir
     Frames(1);
     rig.StripOf(plain)->OnBodyAttached.Raise({TapeBodyRef(bare), TapeBodyRef(own)});
     EXPECT_EQ(ownVoice->snaps, 2);
-}
-
-TEST_F(TapeSoundTest, StripsOwnSnapVoiceDropsRepeatsCloserThanItsDelay) {
-    auto* o = app.CreateObject("Strip");
-    auto* voice = o->AddComponent<TapeSnapSound>();
-    voice->soundClips = {Clip(0.02f)};
-    Frames(1);
-    const size_t before = Voices();
-    voice->SnapTape();
-    voice->SnapTape();
-    EXPECT_EQ(Voices(), before + 1) << "a new strip's first contact sounds, the second in the same moment does not";
-    Seconds(0.1f);
-    voice->SnapTape();
-    Seconds(0.14f);
-    const size_t later = Voices();
-    voice->SnapTape();
-    EXPECT_EQ(Voices(), later + 1) << "0.24 s after the last snap sounds again";
 }
 
 TEST_F(TapeSoundTest, OnlyTheNewestElectricStripCracklesAndItStopsAfterItsFirstContact) {
