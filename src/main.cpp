@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshDebugDraw.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/Window.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     config.contentDir = opt.contentDir;
     config.dataDir = engine::Paths::DataDir();
     engine::App app(config);
+    engine::NavMeshCache::SetDirectory(engine::NavMeshCache::DefaultDirectory());
     Kernel::GameServicesConfig services;
     services.window = !opt.headless;
     services.windowConfig.fullscreen = opt.fullscreen;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshDebugDraw.h"
 #include "engine/nav/detail/NavImpl.h"
 #include "engine/physics/Collider.h"
@@ -73,6 +75,128 @@ float CornerDistance(const dtCrowdAgent* ag, bool& complete) {
     }
     if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) complete = true;
     return d;
+}
+
+// Voxelises the triangles and packs the walkable surface into Detour's tile data (dtAlloc'd).
+bool Bake(const NavMeshBuildSettings& s, std::vector<float>& fv, int nverts, const std::vector<int>& triangles, int ntris, float* bmin,
+          float* bmax, unsigned char** data, int* dataSize) {
+    QuietContext ctx;
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, fv.data(), nverts, triangles.data(), ntris, areas.data());
+    // Nothing far below the lowest walkable surface can matter to an agent, so the grid starts a
+    // little under it: the undersides of the level's slabs are then never rasterised, which was
+    // a third of the build.
+    float lowest = bmax[1];
+    for (int i = 0; i < ntris; ++i) {
+        if (!areas[i]) continue;
+        for (int k = 0; k < 3; ++k) lowest = std::min(lowest, fv[triangles[i * 3 + k] * 3 + 1]);
+    }
+    bmin[1] = std::max(bmin[1], lowest - s.agentMaxClimb - 2.0f * std::max(0.01f, s.cellHeight));
+
+    rcConfig cfg{};
+    cfg.cs = std::max(0.01f, s.cellSize);
+    cfg.ch = std::max(0.01f, s.cellHeight);
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.minRegionSize * s.minRegionSize);
+    cfg.mergeRegionArea = static_cast<int>(s.mergeRegionSize * s.mergeRegionSize);
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcVcopy(cfg.bmin, bmin);
+    rcVcopy(cfg.bmax, bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells) {
+        Log::Error("navigation: the ground spans {0} × {1} m, more than one mesh can cover at a cell size of {2} m; no mesh is built",
+                   bmax[0] - bmin[0], bmax[2] - bmin[2], cfg.cs);
+        return false;
+    }
+
+    HeightfieldPtr solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        Log::Error("navigation: cannot make the voxel grid of {0} × {1} cells", cfg.width, cfg.height);
+        return false;
+    }
+    for (auto& a : areas) a = a ? static_cast<unsigned char>(NavMesh::GroundArea) : RC_NULL_AREA;
+    if (!rcRasterizeTriangles(&ctx, fv.data(), nverts, triangles.data(), areas.data(), ntris, *solid, cfg.walkableClimb)) {
+        Log::Error("navigation: cannot rasterise the ground");
+        return false;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        Log::Error("navigation: cannot compact the voxel grid");
+        return false;
+    }
+    solid.reset();
+    // Monotone partitioning: the watershed took half of the build on a level-sized grid, and layer
+    // regions keep obstacles as holes that make the polygon step slow. Its long thin polygons do
+    // not bend paths: the crowd pulls the string through the corridor.
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        Log::Error("navigation: cannot split the ground into regions");
+        return false;
+    }
+    ContoursPtr cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+        Log::Error("navigation: cannot trace the outlines of the ground");
+        return false;
+    }
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+        Log::Error("navigation: cannot make the polygons of the ground (too many vertices for one mesh?)");
+        return false;
+    }
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+        Log::Error("navigation: cannot sample the heights of the ground");
+        return false;
+    }
+    // A surface voxel's top lies one cell above the surface, and Recast lifts the height detail a
+    // further cell; both are taken back so agents stand on the ground instead of floating on it.
+    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= 2.0f * cfg.ch;
+    if (pmesh->npolys == 0) {
+        Log::Warning("navigation: nothing on the \"Ground\" layer is walkable for an agent of radius {0} and height {1}", s.agentRadius, s.agentHeight);
+        return false;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        if (pmesh->areas[i] == RC_NULL_AREA) continue;
+        pmesh->flags[i] = static_cast<unsigned short>(1u << pmesh->areas[i]);
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.bmin[1] -= cfg.ch;
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, data, dataSize)) {
+        Log::Error("navigation: cannot pack the mesh ({0} polygons)", pmesh->npolys);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -263,123 +387,22 @@ bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, co
     // Room above the highest floor for the agents to stand in.
     bmax[1] += s.agentHeight;
 
-    QuietContext ctx;
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, fv.data(), nverts, triangles.data(), ntris, areas.data());
-    // Nothing far below the lowest walkable surface can matter to an agent, so the grid starts a
-    // little under it: the undersides of the level's slabs are then never rasterised, which was
-    // a third of the build.
-    float lowest = bmax[1];
-    for (int i = 0; i < ntris; ++i) {
-        if (!areas[i]) continue;
-        for (int k = 0; k < 3; ++k) lowest = std::min(lowest, fv[triangles[i * 3 + k] * 3 + 1]);
-    }
-    bmin[1] = std::max(bmin[1], lowest - s.agentMaxClimb - 2.0f * std::max(0.01f, s.cellHeight));
-
-    rcConfig cfg{};
-    cfg.cs = std::max(0.01f, s.cellSize);
-    cfg.ch = std::max(0.01f, s.cellHeight);
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = s.edgeMaxError;
-    cfg.minRegionArea = static_cast<int>(s.minRegionSize * s.minRegionSize);
-    cfg.mergeRegionArea = static_cast<int>(s.mergeRegionSize * s.mergeRegionSize);
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
-    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-    rcVcopy(cfg.bmin, bmin);
-    rcVcopy(cfg.bmax, bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells) {
-        Log::Error("navigation: the ground spans {0} × {1} m, more than one mesh can cover at a cell size of {2} m; no mesh is built",
-                   bmax[0] - bmin[0], bmax[2] - bmin[2], cfg.cs);
-        return false;
-    }
-
-    HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        Log::Error("navigation: cannot make the voxel grid of {0} × {1} cells", cfg.width, cfg.height);
-        return false;
-    }
-    for (auto& a : areas) a = a ? static_cast<unsigned char>(NavMesh::GroundArea) : RC_NULL_AREA;
-    if (!rcRasterizeTriangles(&ctx, fv.data(), nverts, triangles.data(), areas.data(), ntris, *solid, cfg.walkableClimb)) {
-        Log::Error("navigation: cannot rasterise the ground");
-        return false;
-    }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    CompactPtr chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        Log::Error("navigation: cannot compact the voxel grid");
-        return false;
-    }
-    solid.reset();
-    // Monotone partitioning: the watershed took half of the build on a level-sized grid, and layer
-    // regions keep obstacles as holes that make the polygon step slow. Its long thin polygons do
-    // not bend paths: the crowd pulls the string through the corridor.
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        Log::Error("navigation: cannot split the ground into regions");
-        return false;
-    }
-    ContoursPtr cset(rcAllocContourSet());
-    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-        Log::Error("navigation: cannot trace the outlines of the ground");
-        return false;
-    }
-    PolyMeshPtr pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-        Log::Error("navigation: cannot make the polygons of the ground (too many vertices for one mesh?)");
-        return false;
-    }
-    DetailPtr dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-        Log::Error("navigation: cannot sample the heights of the ground");
-        return false;
-    }
-    // A surface voxel's top lies one cell above the surface, and Recast lifts the height detail a
-    // further cell; both are taken back so agents stand on the ground instead of floating on it.
-    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= 2.0f * cfg.ch;
-    if (pmesh->npolys == 0) {
-        Log::Warning("navigation: nothing on the \"Ground\" layer is walkable for an agent of radius {0} and height {1}", s.agentRadius, s.agentHeight);
-        return false;
-    }
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        if (pmesh->areas[i] == RC_NULL_AREA) continue;
-        pmesh->flags[i] = static_cast<unsigned short>(1u << pmesh->areas[i]);
-    }
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.bmin[1] -= cfg.ch;
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
+    // The same triangles and settings always bake the same mesh, so a level seen before skips the build.
+    const uint64_t key = NavMeshCache::Key(s, fv.data(), nverts, triangles.data(), ntris);
     unsigned char* data = nullptr;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        Log::Error("navigation: cannot pack the mesh ({0} polygons)", pmesh->npolys);
-        return false;
+    std::vector<unsigned char>& cached = impl_->scratchData;
+    if (NavMeshCache::Find(key, cached)) {
+        dataSize = static_cast<int>(cached.size());
+        data = static_cast<unsigned char*>(dtAlloc(cached.size(), DT_ALLOC_PERM));
+        if (!data) {
+            Log::Error("navigation: no memory for the mesh ({0} bytes)", cached.size());
+            return false;
+        }
+        std::memcpy(data, cached.data(), cached.size());
+    } else {
+        if (!Bake(s, fv, nverts, triangles, ntris, bmin, bmax, &data, &dataSize)) return false;
+        NavMeshCache::Store(key, data, dataSize);
     }
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {

@@ -369,9 +369,17 @@ Stage* BotInputProvider::RunningStage() const {
         Stage* s = player->CurrentStage();
         if (s && !s->IsComplete()) return s;
     }
+    if (!player_ || player_.Id() != stagesOf_) {
+        stages_.clear();
+        for (Stage* s : engine::FindObjectsOfType<Stage>(true)) stages_.emplace_back(s);
+        stagesOf_ = player_.Id();
+    }
     Stage* running = nullptr;
-    for (Stage* s : engine::FindObjectsOfType<Stage>())
+    for (const auto& ref : stages_) {
+        Stage* s = ref.Get();
+        if (!s || !s->GetSceneObject()->ActiveInHierarchy()) continue;
         if (s->IsBegin() && !s->IsComplete()) running = s;  // the latest begun stage is where the player stands
+    }
     return running;
 }
 

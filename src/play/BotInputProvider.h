@@ -121,6 +121,9 @@ private:
     float scanTime_ = 0.0f;      // seconds since the level's screen was last searched for an offer
     engine::Ref<Controllers::GameController> controller_;
     mutable engine::Ref<Player> player_;
+    // The level's stages in creation order, gathered once per player (a level load brings a new one).
+    mutable std::vector<engine::Ref<Stage>> stages_;
+    mutable engine::ObjectId stagesOf_{};
     engine::Ref<Enemy> lastTarget_;
     glm::vec3 lastTargetPos_{0.0f};
     glm::vec3 targetVelocity_{0.0f};

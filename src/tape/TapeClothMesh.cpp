@@ -1,5 +1,6 @@
 #include "tape/TapeClothMesh.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
@@ -95,8 +96,12 @@ void TapeClothMesh::Repose() {
             verts[static_cast<size_t>(indices[static_cast<size_t>(x * rows + y)])] =
                 glm::vec3(toLocal * glm::vec4(cloth->Grid(x, y).position, 1.0f));
     mesh->MarkVerticesChanged();
-    mesh->RecalculateNormals();
-    mesh->RecalculateTangents();
+    // Shading needs normals and tangents; a headless run draws nothing, so it skips them.
+    const engine::App* app = engine::App::Current();
+    if (!app || !app->Config().headless) {
+        mesh->RecalculateNormals();
+        mesh->RecalculateTangents();
+    }
     mesh->RecalculateBounds();
 
     engine::MeshRenderer* r = meshRenderer.Get();

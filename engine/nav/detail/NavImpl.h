@@ -43,6 +43,7 @@ public:
     std::vector<const Scene*> sources;             // scenes whose colliders made the mesh
     std::vector<float> scratchVerts;               // build input, capacity kept between builds
     std::vector<int> scratchTris;
+    std::vector<unsigned char> scratchData;         // a cached mesh on its way into Detour
 };
 
 }  // namespace engine::nav_detail
