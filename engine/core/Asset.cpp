@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
@@ -48,6 +49,12 @@ void Assets::Clear() { State().cache.clear(); }
 void Assets::LogLoadError(const std::string& message) { Log::Error("{0}", message); }
 
 std::shared_ptr<Asset> Assets::FromJson(const nlohmann::json& doc, const std::string& path, std::string& error) {
+    std::shared_ptr<Asset> asset;
+    if (!GuardJson(path, error, [&] { return (asset = FromJsonUnguarded(doc, path, error)) != nullptr; })) return nullptr;
+    return asset;
+}
+
+std::shared_ptr<Asset> Assets::FromJsonUnguarded(const nlohmann::json& doc, const std::string& path, std::string& error) {
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
         error = path + ": type: an asset file needs a \"type\" naming its kind";
         return nullptr;

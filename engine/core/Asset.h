@@ -59,7 +59,7 @@ public:
     template <class T>
     static std::shared_ptr<T> FromJsonAs(const nlohmann::json& doc, const std::string& name, const char* typeName, std::string* error) {
         nlohmann::json d = doc;
-        if (!d.contains("type")) d["type"] = typeName;
+        if (d.is_object() && !d.contains("type")) d["type"] = typeName;
         std::string why;
         auto asset = std::dynamic_pointer_cast<T>(FromJson(d, name, why));
         if (!asset) {
@@ -73,6 +73,7 @@ public:
     }
 
 private:
+    static std::shared_ptr<Asset> FromJsonUnguarded(const nlohmann::json& doc, const std::string& path, std::string& error);
     static void LogLoadError(const std::string& message);
 };
 

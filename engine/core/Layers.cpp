@@ -3,6 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+
 namespace engine {
 namespace {
 std::array<std::string, 32>& Names() {
@@ -48,10 +50,9 @@ void Layers::ResetDefaults() {
     Names()[5] = "UI";
 }
 bool Layers::Load(const std::string& path, std::string& error) {
-    std::ifstream f(path);
-    if (!f) { error = path + ": cannot open the layer list"; return false; }
-    nlohmann::json doc = nlohmann::json::parse(f, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array()) {
+    nlohmann::json doc;
+    if (!ReadJsonFile(path, doc, error)) return false;
+    if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array()) {
         error = path + ": layers: expected an array of up to 32 names";
         return false;
     }

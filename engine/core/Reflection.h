@@ -6,8 +6,10 @@
 //       .Base<engine::Component>().Field("Speed", &Player::Speed).Field("Spline", &Player::Spline);
 #pragma once
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +117,19 @@ std::string ShortestDouble(double d);
 template <class T, class = void>
 struct Codec;  // unsupported field type: a compile error names it
 
+namespace detail {
+template <class T>
+std::string RangeText() {
+    return std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+}
+// A finite double that converts to T without leaving T's range (converting one that does is
+// undefined behaviour, and an infinity would poison every sum it joins).
+template <class T>
+bool FitsFloat(double d) {
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+}
+}  // namespace detail
+
 template <>
 struct Codec<bool> {
     static std::string Name() { return "bool"; }
@@ -134,20 +149,37 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         if (j.is_number_integer() || j.is_number_unsigned()) {
             if constexpr (std::is_signed_v<T>) {
                 auto x = j.get<int64_t>();
+                if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
+                    c.Error("integer out of range (" + detail::RangeText<T>() + ")");
+                    return false;
+                }
                 if (x < int64_t(std::numeric_limits<T>::min()) || x > int64_t(std::numeric_limits<T>::max())) {
-                    c.Error("integer out of range");
+                    c.Error("integer out of range (" + detail::RangeText<T>() + ")");
                     return false;
                 }
                 v = static_cast<T>(x);
             } else {
                 if (j.is_number_integer() && j.get<int64_t>() < 0) { c.Error("expected a non-negative integer"); return false; }
+                if (j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max())) {
+                    c.Error("integer out of range (" + detail::RangeText<T>() + ")");
+                    return false;
+                }
                 v = static_cast<T>(j.get<uint64_t>());
             }
             return true;
         }
         if (j.is_number_float()) {
+            // Whole numbers written as doubles (1e3, 5.0) are accepted; the range is checked on
+            // the double, before any conversion.
             double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<int64_t>(d))) { v = static_cast<T>(d); return true; }
+            if (std::isfinite(d) && d == std::floor(d)) {
+                if (d < static_cast<double>(std::numeric_limits<T>::min()) || d >= std::ldexp(1.0, std::numeric_limits<T>::digits)) {
+                    c.Error("integer out of range (" + detail::RangeText<T>() + ")");
+                    return false;
+                }
+                v = static_cast<T>(d);
+                return true;
+            }
         }
         c.Error("expected an integer");
         return false;
@@ -170,7 +202,9 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     }
     static bool Read(T& v, const nlohmann::json& j, LoadContext& c) {
         if (!j.is_number()) { c.Error("expected a number"); return false; }
-        v = static_cast<T>(j.get<double>());
+        double d = j.get<double>();
+        if (!detail::FitsFloat<T>(d)) { c.Error("number out of range"); return false; }
+        v = static_cast<T>(d);
         return true;
     }
 };
@@ -220,12 +254,19 @@ struct VecCodec {
         return a;
     }
     static bool Read(V& v, const nlohmann::json& j, LoadContext& c) {
-        if (j.is_number() && N == 3) { v = V(j.get<float>()); return true; }  // uniform, e.g. a scale
+        if (j.is_number() && N == 3) {  // uniform, e.g. a scale
+            if (!detail::FitsFloat<float>(j.get<double>())) { c.Error("number out of range"); return false; }
+            v = V(j.get<float>());
+            return true;
+        }
         if (!j.is_array() || j.size() != size_t(N)) { c.Error("expected an array of " + std::to_string(N) + " numbers"); return false; }
+        V read{};
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) { c.Error("expected an array of " + std::to_string(N) + " numbers"); return false; }
-            v[i] = j[i].get<float>();
+            if (!detail::FitsFloat<float>(j[i].get<double>())) { c.Error("number out of range"); return false; }
+            read[i] = j[i].get<float>();
         }
+        v = read;
         return true;
     }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -244,22 +245,7 @@ public:
 
 }  // namespace
 
-bool SceneLoader::ReadFile(const std::string& path, json& doc, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot open the file";
-        return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    try {
-        doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return false;
-    }
-    return true;
-}
+bool SceneLoader::ReadFile(const std::string& path, json& doc, std::string& error) { return ReadJsonFile(path, doc, error); }
 
 bool SceneLoader::Build(const json& doc, const std::string& file, Scene* scene, Transform* parent, std::vector<SceneObject*>& roots,
                         std::vector<std::string>& errors) {
@@ -267,16 +253,21 @@ bool SceneLoader::Build(const json& doc, const std::string& file, Scene* scene, 
     ctx.file = file;
     Builder b(ctx, scene);
     std::vector<SceneObject*> made;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        ctx.Error("a scene needs an \"objects\" array");
-    } else {
-        auto g = ctx.Key("objects");
-        for (size_t i = 0; i < doc["objects"].size(); ++i) {
-            auto gi = ctx.Index(i);
-            if (SceneObject* o = b.Object(doc["objects"][i], parent)) made.push_back(o);
+    try {
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+            ctx.Error("a scene needs an \"objects\" array");
+        } else {
+            auto g = ctx.Key("objects");
+            for (size_t i = 0; i < doc["objects"].size(); ++i) {
+                auto gi = ctx.Index(i);
+                if (SceneObject* o = b.Object(doc["objects"][i], parent)) made.push_back(o);
+            }
         }
+        for (auto& d : ctx.deferred) d();
+    } catch (const json::exception& e) {
+        // A check missed by a reader must cost this document, not the game.
+        ctx.Error(e.what());
     }
-    for (auto& d : ctx.deferred) d();
     if (!ctx.Ok()) {
         errors = ctx.errors;
         // Nothing was woken, so the objects go without running any hook.

@@ -9,6 +9,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -1271,20 +1272,21 @@ void PhysicsWorld::AfterFixedStep() { impl_->Dispatch(); }
 void PhysicsWorld::OnShutdown() {}
 
 bool PhysicsWorld::LoadSettings(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) {
-        Log::Error("{0}: cannot open the physics settings", path);
+    nlohmann::json doc;
+    std::string error;
+    if (!ReadJsonFile(path, doc, error)) {
+        Log::Error("{0}; the physics settings keep their defaults", error);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(f, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    if (!doc.is_object()) {
         Log::Error("{0}: expected a JSON object of physics settings", path);
         return false;
     }
     bool ok = true;
     if (doc.contains("gravity")) {
         const auto& g = doc["gravity"];
-        if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
+        auto component = [](const nlohmann::json& x) { return x.is_number() && std::fabs(x.get<double>()) < 1e6; };
+        if (g.is_array() && g.size() == 3 && component(g[0]) && component(g[1]) && component(g[2]))
             SetGravity({g[0].get<float>(), g[1].get<float>(), g[2].get<float>()});
         else { Log::Error("{0}: gravity: expected an array of 3 numbers", path); ok = false; }
     }
@@ -1293,9 +1295,10 @@ bool PhysicsWorld::LoadSettings(const std::string& path) {
         else { Log::Error("{0}: queriesHitTriggers: expected a boolean", path); ok = false; }
     }
     if (doc.contains("solverIterations")) {
-        if (doc["solverIterations"].is_number_integer() && doc["solverIterations"].get<int>() > 0)
+        if (doc["solverIterations"].is_number_integer() && doc["solverIterations"].get<int64_t>() > 0 &&
+            doc["solverIterations"].get<int64_t>() <= 1000)
             impl_->world.getSolverInfo().m_numIterations = doc["solverIterations"].get<int>();
-        else { Log::Error("{0}: solverIterations: expected a positive integer", path); ok = false; }
+        else { Log::Error("{0}: solverIterations: expected a whole number from 1 to 1000", path); ok = false; }
     }
     if (doc.contains("ignoreLayerCollisions")) {
         const auto& list = doc["ignoreLayerCollisions"];

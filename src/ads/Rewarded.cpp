@@ -50,7 +50,7 @@ void Rewarded::Awake() {
     if (!LaunchDebug && Kernel::CommandLine::Launch) LaunchDebug = ParseAdsSwitch(Kernel::CommandLine::Launch->ads);
     if (LaunchDebug) Debug = *LaunchDebug;
     FindProviders();
-    InterstitialPeriodSec = std::clamp(static_cast<int32_t>(Kernel::DVR::ADS_IS_FREQUENCY_SECONDS), 10, 120);
+    InterstitialPeriodSec = static_cast<int32_t>(std::clamp<int64_t>(Kernel::DVR::ADS_IS_FREQUENCY_SECONDS, 10, 120));
     AdProviderBase* provider = Provider();
     engine::Log::Debug("============== Rewarded: {0} provider, interstitials at most every {1} s", Debug ? "simulating" : "release",
                        InterstitialPeriodSec);

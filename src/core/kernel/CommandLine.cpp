@@ -47,15 +47,23 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
 CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
     Result r;
     LaunchOptions& o = r.options;
-    auto fail = [&r](std::string message) {
+    std::string flagAsValue;
+    auto fail = [&r, &flagAsValue](std::string message) {
         r.ok = false;
         r.error = std::move(message);
+        if (!flagAsValue.empty()) r.error += ", not the option " + flagAsValue;
         return r;
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A value that looks like an option is a forgotten value ("--data-dir --headless"), not a
+        // folder named "--headless".
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            if (args[i + 1].rfind("--", 0) == 0) {
+                flagAsValue = args[i + 1];
+                return false;
+            }
             out = args[++i];
             return true;
         };

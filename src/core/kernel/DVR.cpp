@@ -1,93 +1,99 @@
 #include "core/kernel/DVR.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/serialize/AtomicFile.h"
+#include "engine/core/JsonFile.h"
 
 namespace Kernel {
 namespace {
 
+// One tuning value: its key, what it accepts (for messages and the README), and a setter that
+// refuses a value outside that.
 struct Entry {
     const char* name;
+    std::string expected;
     std::function<bool(const nlohmann::json&)> set;
 };
 
-std::function<bool(const nlohmann::json&)> Bool(bool& v) {
-    return [&v](const nlohmann::json& j) {
-        if (!j.is_boolean()) return false;
-        v = j.get<bool>();
-        return true;
-    };
-}
-std::function<bool(const nlohmann::json&)> Double(double& v) {
-    return [&v](const nlohmann::json& j) {
-        if (!j.is_number()) return false;
-        double d = j.get<double>();
-        if (!std::isfinite(d)) return false;
-        v = d;
-        return true;
-    };
-}
-std::function<bool(const nlohmann::json&)> Long(int64_t& v) {
-    return [&v](const nlohmann::json& j) {
-        if (j.is_number_integer()) {
-            v = j.get<int64_t>();
-            return true;
-        }
-        if (j.is_number_unsigned()) {
-            if (j.get<uint64_t>() > uint64_t(INT64_MAX)) return false;
-            v = static_cast<int64_t>(j.get<uint64_t>());
-            return true;
-        }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) {
-                v = static_cast<int64_t>(d);
-                return true;
-            }
-        }
-        return false;
-    };
-}
-std::function<bool(const nlohmann::json&)> String(std::string& v) {
-    return [&v](const nlohmann::json& j) {
-        if (j.is_string()) v = j.get<std::string>();
-        else if (j.is_null()) v.clear();
-        else if (j.is_object() || j.is_array()) v = j.dump();
-        else return false;
-        return true;
-    };
+std::string Text(double d) {
+    std::ostringstream s;
+    s << d;
+    return s.str();
 }
 
+Entry Flag(const char* name, bool& v) {
+    return {name, "true or false", [&v](const nlohmann::json& j) {
+                if (!j.is_boolean()) return false;
+                v = j.get<bool>();
+                return true;
+            }};
+}
+Entry Number(const char* name, double& v, double min, double max) {
+    return {name, "a number from " + Text(min) + " to " + Text(max), [&v, min, max](const nlohmann::json& j) {
+                if (!j.is_number()) return false;
+                double d = j.get<double>();
+                if (!std::isfinite(d) || d < min || d > max) return false;
+                v = d;
+                return true;
+            }};
+}
+Entry Whole(const char* name, int64_t& v, int64_t min, int64_t max) {
+    return {name, "a whole number from " + std::to_string(min) + " to " + std::to_string(max), [&v, min, max](const nlohmann::json& j) {
+                // Compared before any conversion, so 4294967396 is refused rather than wrapped.
+                if (j.is_number_unsigned()) {
+                    if (j.get<uint64_t>() > static_cast<uint64_t>(max < 0 ? 0 : max)) return false;
+                } else if (j.is_number_float()) {
+                    double d = j.get<double>();
+                    if (!std::isfinite(d) || d != std::floor(d) || d < double(min) || d > double(max)) return false;
+                } else if (!j.is_number_integer()) {
+                    return false;
+                }
+                int64_t x = j.is_number_float() ? static_cast<int64_t>(j.get<double>()) : j.get<int64_t>();
+                if (x < min || x > max) return false;
+                v = x;
+                return true;
+            }};
+}
+// A JSON text; objects and arrays are taken as their compact text, null as none.
+Entry Json(const char* name, std::string& v) {
+    return {name, "a JSON text (string, object or array) of at most 1 MB", [&v](const nlohmann::json& j) {
+                std::string t;
+                if (j.is_string()) t = j.get<std::string>();
+                else if (j.is_object() || j.is_array()) t = j.dump();
+                else if (!j.is_null()) return false;
+                if (t.size() > (1u << 20)) return false;
+                v = std::move(t);
+                return true;
+            }};
+}
+
+// The valid range of every tuning value. A value outside its range is logged and ignored.
+// Ranges are what keeps the game playable: a throw speed of 0 or 40 lands no strip, so no level
+// can be finished.
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
-        {"RR_SHADOWS", Bool(DVR::RR_SHADOWS)},
-        {"TAPE_SPEED", Double(DVR::TAPE_SPEED)},
-        {"AD_BANNER", Bool(DVR::AD_BANNER)},
-        {"LEVEL_LOADER", String(DVR::LEVEL_LOADER)},
-        {"INT_AFTER", Bool(DVR::INT_AFTER)},
-        {"REVIEW_LEVEL", Long(DVR::REVIEW_LEVEL)},
-        {"EXTRA_TAPE_WIDTH_FREQ", Long(DVR::EXTRA_TAPE_WIDTH_FREQ)},
-        {"EXTRA_TAPE_WIDTH_LEVEL", Long(DVR::EXTRA_TAPE_WIDTH_LEVEL)},
-        {"ENEMY_CONFIG", String(DVR::ENEMY_CONFIG)},
-        {"TAPE_WIDTH", Double(DVR::TAPE_WIDTH)},
-        {"SOUN_MUTE", Bool(DVR::SOUN_MUTE)},
-        {"ADS_IS_FREQUENCY_SECONDS", Long(DVR::ADS_IS_FREQUENCY_SECONDS)},
+        Flag("RR_SHADOWS", DVR::RR_SHADOWS),
+        Number("TAPE_SPEED", DVR::TAPE_SPEED, 0.2, 2.0),
+        Flag("AD_BANNER", DVR::AD_BANNER),
+        Json("LEVEL_LOADER", DVR::LEVEL_LOADER),
+        Flag("INT_AFTER", DVR::INT_AFTER),
+        Whole("REVIEW_LEVEL", DVR::REVIEW_LEVEL, 0, INT32_MAX),
+        Whole("EXTRA_TAPE_WIDTH_FREQ", DVR::EXTRA_TAPE_WIDTH_FREQ, 1, 1000),
+        Whole("EXTRA_TAPE_WIDTH_LEVEL", DVR::EXTRA_TAPE_WIDTH_LEVEL, 0, INT32_MAX),
+        Json("ENEMY_CONFIG", DVR::ENEMY_CONFIG),
+        Number("TAPE_WIDTH", DVR::TAPE_WIDTH, 0.8, 2.5),
+        Flag("SOUN_MUTE", DVR::SOUN_MUTE),
+        // The advertisement controller clamps to [10, 120] seconds itself.
+        Whole("ADS_IS_FREQUENCY_SECONDS", DVR::ADS_IS_FREQUENCY_SECONDS, 0, 86400),
     };
     return entries;
-}
-
-const char* Kind(const char* name) {
-    std::string n = name;
-    if (n == "TAPE_SPEED" || n == "TAPE_WIDTH") return "a number";
-    if (n == "LEVEL_LOADER" || n == "ENEMY_CONFIG") return "a string";
-    if (n == "RR_SHADOWS" || n == "AD_BANNER" || n == "INT_AFTER" || n == "SOUN_MUTE") return "true or false";
-    return "a whole number";
 }
 
 }  // namespace
@@ -107,7 +113,9 @@ int DVR::Apply(const nlohmann::json& values, const std::string& source) {
             continue;
         }
         if (!e->set(it.value())) {
-            engine::Log::Error("{0}: {1}: expected {2}, got {3}; the default stays", source, it.key(), Kind(e->name), it.value().dump());
+            std::string got = it.value().dump();
+            if (got.size() > 80) got = got.substr(0, 77) + "...";
+            engine::Log::Error("{0}: {1}: expected {2}, got {3}; the default stays", source, it.key(), e->expected, got);
             continue;
         }
         ++applied;
@@ -115,15 +123,21 @@ int DVR::Apply(const nlohmann::json& values, const std::string& source) {
     return applied;
 }
 
+std::vector<std::pair<std::string, std::string>> DVR::Ranges() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Entry& e : Entries()) out.emplace_back(e.name, e.expected);
+    return out;
+}
+
 bool DVR::ApplyFile(const std::string& path) {
     std::string text, error;
-    if (!engine::ReadTextFile(path, text, &error)) {
+    if (!engine::ReadLimitedFile(path, text, error)) {
         engine::Log::Error("tuning file {0}: {1}; the defaults stay", path, error);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        engine::Log::Error("tuning file {0} is not valid JSON; the defaults stay", path);
+    nlohmann::json doc;
+    if (!engine::ParseJson(text, doc, error)) {
+        engine::Log::Error("tuning file {0} is {1}; the defaults stay", path, error);
         return false;
     }
     Apply(doc, path);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,13 +26,16 @@ struct DVR {
     static inline bool SOUN_MUTE = false;
     static inline int64_t ADS_IS_FREQUENCY_SECONDS = 20;
 
-    // Applies an object whose keys are the field names. A value of the wrong type is logged at
-    // error level (naming `source` and the key) and the default stands; unknown keys are warned
+    // Applies an object whose keys are the field names. A value of the wrong type or outside its
+    // valid range (the table in DVR.cpp) is logged at error level (naming `source` and the key)
+    // and the default stands; unknown keys are warned
     // about. String values may also be given as JSON objects or arrays (their compact text is
     // used). Returns the number of values applied.
     static int Apply(const nlohmann::json& values, const std::string& source);
     // Reads a tuning file; an unreadable or unparsable file is logged and changes nothing.
     static bool ApplyFile(const std::string& path);
+    // Each value's key with what it accepts ("a number from 0.2 to 2"), in table order.
+    static std::vector<std::pair<std::string, std::string>> Ranges();
     // Back to the built-in defaults (tests).
     static void RestoreDefaults();
 };

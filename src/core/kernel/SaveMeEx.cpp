@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "core/kernel/HyperModel.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
@@ -49,9 +50,13 @@ bool Apply(HyperModel& model, const std::string& path, const std::string& text, 
         error = "unregistered model type";
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions*/ false);
-    if (doc.is_discarded()) {
-        error = text.empty() ? "the file is empty" : "the file is not valid JSON";
+    nlohmann::json doc;
+    if (text.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    if (!engine::ParseJson(text, doc, error)) {
+        error = "the file is " + error;
         return false;
     }
     if (!doc.is_object()) {
@@ -66,8 +71,15 @@ bool Apply(HyperModel& model, const std::string& path, const std::string& text, 
     engine::LoadContext ctx;
     ctx.file = path;
     ctx.strict = false;
-    ti->Read(Self(model), doc, ctx);
-    for (auto& d : ctx.deferred) d();
+    std::string escaped;
+    if (!engine::GuardJson(path, escaped, [&] {
+            ti->Read(Self(model), doc, ctx);
+            for (auto& d : ctx.deferred) d();
+            return true;
+        })) {
+        error = escaped;
+        return false;
+    }
     for (const std::string& e : ctx.errors) engine::Log::Error("{0}; the field keeps its reset value", e);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Reflection.h"
 
 namespace Utils {
@@ -28,8 +29,13 @@ struct JsonHelper {
     template <class T>
     static std::optional<std::vector<T>> FromJson(const std::string& text, std::string* error = nullptr, const std::string& source = "json",
                                                   bool strict = true) {
-        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        nlohmann::json doc;
+        std::string why;
+        if (!engine::ParseJson(text, doc, why)) {
+            if (error) *error = source + ": " + why;
+            return std::nullopt;
+        }
+        if (!doc.is_object()) {
             if (error) *error = source + ": not a JSON object";
             return std::nullopt;
         }
@@ -41,10 +47,12 @@ struct JsonHelper {
         ctx.file = source;
         ctx.strict = strict;
         std::vector<T> items;
-        {
+        bool read = engine::GuardJson(source, why, [&] {
             auto g = ctx.Key("Items");
             engine::Codec<std::vector<T>>::Read(items, doc["Items"], ctx);
-        }
+            return true;
+        });
+        if (!read) ctx.errors.push_back(why);
         if (!ctx.Ok()) {
             if (error) {
                 *error = ctx.errors.front();

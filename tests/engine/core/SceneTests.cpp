@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "dangling reference #ghost"},
         BadCase{"missing template", R"({"objects":[{"template":"templates/Missing.json"}]})", "templates/Missing.json"},
         BadCase{"not json", R"({"objects":[)", "not valid JSON"},
+        BadCase{"number beyond the double range", R"({"objects":[{"name":"A","position":[1e400,0,0]}]})", "number overflow"},
+        BadCase{"integer field beyond int", R"({"objects":[{"name":"A","components":[{"type":"Recorder","Number":3e9}]}]})",
+                "objects[0].components[0].Number: integer out of range"},
+        BadCase{"float field beyond float", R"({"objects":[{"name":"A","components":[{"type":"Recorder","Speed":1e300}]}]})",
+                "objects[0].components[0].Speed: number out of range"},
+        BadCase{"vector beyond float", R"({"objects":[{"name":"A","scale":[1,1e39,1]}]})", "objects[0].scale: number out of range"},
         BadCase{"bad child", R"({"objects":[{"name":"A","children":[{"name":"B","layer":"NoSuchLayer"}]}]})",
                 "objects[0].children[0].layer"}),
     [](const auto& info) {

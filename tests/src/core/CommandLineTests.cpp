@@ -47,6 +47,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
         {"--frames", ""},     {"--seed", "-5"},       {"--seed", "abc"},   {"--scene", "two"},     {"--scene", "-1"},
         {"--scene", "99999999999"}, {"--data-dir"},   {"--tuning", ""},    {"--record", "f", "--replay", "f"},
         {"--levels", "0"},    {"--ads", "video"},     {"--screenshot"},    {"--screenshot-frame", "x"},
+        // A forgotten value must not swallow the next option.
+        {"--data-dir", "--headless"}, {"--tuning", "--bot"}, {"--levels", "--headless"}, {"--replay", "--record", "f"},
     };
     for (const auto& args : bad) {
         auto r = CommandLine::Parse(args);
@@ -56,6 +58,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
         EXPECT_FALSE(r.error.empty()) << joined;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << joined;
     }
+    auto r = CommandLine::Parse({"--data-dir", "--headless"});
+    EXPECT_EQ(r.error, "--data-dir needs a value, not the option --headless");
 }
 
 }  // namespace

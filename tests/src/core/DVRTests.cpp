@@ -56,6 +56,44 @@ TEST_F(DVRTest, AppliesGoodValuesAndLogsBadOnes) {
     EXPECT_TRUE(logs.Contains("NOT_A_VALUE", engine::LogLevel::Warning));
 }
 
+TEST_F(DVRTest, ValuesOutsideTheirRangeAreLoggedAndIgnored) {
+    struct Case {
+        const char* json;
+        const char* key;
+    };
+    // Each of these made every level unplayable or wrapped through a narrowing cast.
+    const Case cases[] = {
+        {R"({"TAPE_SPEED": 0})", "TAPE_SPEED"},
+        {R"({"TAPE_SPEED": 0.05})", "TAPE_SPEED"},
+        {R"({"TAPE_SPEED": -0.5})", "TAPE_SPEED"},
+        {R"({"TAPE_SPEED": 40})", "TAPE_SPEED"},
+        {R"({"TAPE_SPEED": 1e6})", "TAPE_SPEED"},
+        {R"({"TAPE_WIDTH": 0})", "TAPE_WIDTH"},
+        {R"({"ADS_IS_FREQUENCY_SECONDS": 4294967396})", "ADS_IS_FREQUENCY_SECONDS"},
+        {R"({"ADS_IS_FREQUENCY_SECONDS": -5})", "ADS_IS_FREQUENCY_SECONDS"},
+        {R"({"REVIEW_LEVEL": 1e300})", "REVIEW_LEVEL"},
+        {R"({"REVIEW_LEVEL": 3000000000})", "REVIEW_LEVEL"},
+        {R"({"EXTRA_TAPE_WIDTH_FREQ": 0})", "EXTRA_TAPE_WIDTH_FREQ"},
+        {R"({"EXTRA_TAPE_WIDTH_LEVEL": -1})", "EXTRA_TAPE_WIDTH_LEVEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        DVR::RestoreDefaults();
+        engine::LogCapture logs;
+        EXPECT_EQ(DVR::Apply(nlohmann::json::parse(c.json), "tuning.json"), 0);
+        EXPECT_TRUE(logs.Contains(std::string("tuning.json: ") + c.key + ": expected", engine::LogLevel::Error));
+        EXPECT_EQ(DVR::TAPE_SPEED, 0.5);
+        EXPECT_EQ(DVR::TAPE_WIDTH, 1.2000000476837158);
+        EXPECT_EQ(DVR::ADS_IS_FREQUENCY_SECONDS, 20);
+        EXPECT_EQ(DVR::REVIEW_LEVEL, 3);
+        EXPECT_EQ(DVR::EXTRA_TAPE_WIDTH_FREQ, 2);
+        EXPECT_EQ(DVR::EXTRA_TAPE_WIDTH_LEVEL, 6);
+    }
+    // The ends of a range are valid.
+    EXPECT_EQ(DVR::Apply(nlohmann::json::parse(R"({"TAPE_SPEED": 0.2, "ADS_IS_FREQUENCY_SECONDS": 86400})"), "t"), 2);
+    EXPECT_EQ(DVR::TAPE_SPEED, 0.2);
+}
+
 TEST_F(DVRTest, UnreadableTuningFilesChangeNothing) {
     spinetest::TempDir dir;
     dir.Write("broken.json", R"({"INT_AFTER": false,)");

@@ -206,6 +206,30 @@ TEST_F(SaveMeExTest, CorruptFileIsKeptAsideAndTheGameGoesOn) {
     }
 }
 
+TEST_F(SaveMeExTest, NumbersOutsideAFieldsRangeKeepItsResetValue) {
+    data.dir.Write("GameModel.save", R"({"Money":1e10,"Level":3e9,"BestScore":1e300,"SoundEnabled":false})");
+    Models::GameModel m;
+    m.SetName("GameModel");
+    engine::LogCapture logs;
+    EXPECT_TRUE(Kernel::SaveMeEx::LoadMe(m));
+    EXPECT_EQ(m.Money, 0);
+    EXPECT_EQ(m.Level, 0);
+    EXPECT_EQ(m.BestScore, 0);
+    EXPECT_FALSE(m.SoundEnabled) << "the fields in range still load";
+    for (const char* field : {": Money: integer out of range", ": Level: integer out of range", ": BestScore: integer out of range"})
+        EXPECT_TRUE(logs.Contains(field, engine::LogLevel::Error)) << field;
+}
+
+TEST_F(SaveMeExTest, ANumberBeyondTheDoubleRangeIsACorruptFileNotAnAbort) {
+    data.dir.Write("GameModel.save", R"({"Money":1e400})");
+    Models::GameModel m;
+    m.SetName("GameModel");
+    engine::LogCapture logs;
+    EXPECT_FALSE(Kernel::SaveMeEx::LoadMe(m));
+    EXPECT_EQ(m.Money, 0);
+    EXPECT_TRUE(logs.Contains("number overflow", engine::LogLevel::Error));
+}
+
 TEST_F(SaveMeExTest, DeepFormCarriesIdAndUnmarkedFields) {
     ProbeModel m;
     m.SetName("Probe");
