@@ -1,0 +1,46 @@
+// A rescue stop under a hanging electric coil: the heavy coil drops and swings on the victim once
+// the player arrives; each new strip that pins it to an anchor drags on it and flashes it, and
+// `SnapsToStop` of them freeze it and win the stop.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "stages/MachineFlash.h"
+#include "stages/StageRV.h"
+#include "tape/ITapeAttachListener.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class CoilStageRV : public StageRV, public ITapeAttachListener {
+public:
+    // ---- authored ----
+    engine::Ref<engine::Rigidbody> Coil;
+    int32_t SnapsToStop = 5;
+    std::vector<engine::Ref<engine::Rigidbody>> StopBodies;
+
+    int32_t Snaps() const { return snaps; }
+    bool IsActive() const { return isActive; }
+
+    void OnTapeConnected(TapeRigidbody*, Tape*) override {}
+    void OnTapeAttached(const std::vector<TapeBodyRef>& all, const std::vector<TapeBodyRef>& just, Tape* tape) override;
+
+    void OnBeginTrigger() override;
+    void OnBeginWatchingRV() override;
+    void OnCompleteWatchingRV() override;
+    bool CheckComplete() const override;
+
+    void Awake() override;
+
+private:
+    void SetCoilKinematic(bool k);
+    void SetBuzz(bool on);
+
+    int32_t snaps = 0;
+    bool isActive = true;
+    std::vector<engine::Ref<Tape>> processedTapes;
+    MachineFlash flash_;
+    engine::Ref<engine::AudioSource> buzz_;
+};
