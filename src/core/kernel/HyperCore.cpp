@@ -3,7 +3,10 @@
 #include "core/controllers/GameController.h"
 #include "core/kernel/Singleton.h"
 #include "core/models/GameModel.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/App.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 
@@ -15,8 +18,7 @@ static engine::TypeBuilder<HyperCore> reg_ = engine::TypeBuilder<HyperCore>("Hyp
                                                  .Field("AutoSave", &HyperCore::AutoSave)
                                                  .Field("TargetFrameRate", &HyperCore::TargetFrameRate)
                                                  .Field("FpsCriticalThreshold", &HyperCore::FpsCriticalThreshold)
-                                                 .Field("FpsCirticalSubmitInterval", &HyperCore::FpsCirticalSubmitInterval)
-                                                 .Field("ClickSound", &HyperCore::ClickSound);
+                                                 .Field("FpsCirticalSubmitInterval", &HyperCore::FpsCirticalSubmitInterval);
 
 float HyperCore::Now() { return static_cast<float>(engine::Time::UnscaledTime()); }
 
@@ -28,6 +30,15 @@ void HyperCore::Awake() {
     requestedFrameRate_ = TargetFrameRate;
     Services::Haptics().Initialize();
     if (auto* gc = engine::FindObjectOfType<Controllers::GameController>()) _gameModel = gc->GameModelAsset();
+    _audioSource = GetComponent<engine::AudioSource>();
+    if (!_audioSource) {
+        // A core made on demand (no boot scene) has no authored click: it stays silent.
+        engine::Log::Debug("HyperCore: no audio source on its object; one is added without a click");
+        _audioSource = GetSceneObject()->AddComponent<engine::AudioSource>();
+        _audioSource->PlayOnAwake = false;
+    } else if (!_audioSource->Clip) {
+        engine::Log::Warning("HyperCore: its audio source has no clip; buttons will not click");
+    }
     StartRoutine(AverageRoutine());
     StartRoutine(CriticalRoutine());
 }
@@ -83,20 +94,24 @@ void HyperCore::Vibrate(HapticTypes type) {
 
 void HyperCore::Click() {
     HyperCore* core = Singleton<HyperCore>::Instance();
-    if (!core) return;
-    Services::CoreAudio().PlayFromStart(core->ClickSound);
+    if (!core || !core->_audioSource || !core->_audioSource->Clip) return;
+    core->_audioSource->Play();
 }
 
-void HyperCore::Play(std::shared_ptr<engine::Asset> clip, float delay) {
+void HyperCore::Play(std::shared_ptr<engine::AudioClip> clip, float delay) {
     HyperCore* core = Singleton<HyperCore>::Instance();
     if (!core) return;
     if (delay > 0.0f) core->StartRoutine(core->playWithDelay(std::move(clip), delay));
-    else Services::CoreAudio().PlayOneShot(clip);
+    else core->PlayOnce(clip);
 }
 
-engine::Routine HyperCore::playWithDelay(std::shared_ptr<engine::Asset> clip, float delay) {
+void HyperCore::PlayOnce(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (_audioSource && clip) _audioSource->PlayOneShot(clip);
+}
+
+engine::Routine HyperCore::playWithDelay(std::shared_ptr<engine::AudioClip> clip, float delay) {
     co_await engine::WaitSeconds(delay);
-    Services::CoreAudio().PlayOneShot(clip);
+    PlayOnce(clip);
 }
 
 }  // namespace Kernel

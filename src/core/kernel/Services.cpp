@@ -11,16 +11,6 @@ public:
     void Play(HapticTypes type) override { engine::Log::Debug("haptics: {0} (no haptics on this platform)", HapticTypeName(type)); }
 };
 
-class NullCoreAudio : public ICoreAudio {
-public:
-    void PlayFromStart(const std::shared_ptr<engine::Asset>& clip) override {
-        engine::Log::Debug("audio: play {0} (no audio output)", clip ? clip->AssetPath() : std::string("<no clip>"));
-    }
-    void PlayOneShot(const std::shared_ptr<engine::Asset>& clip) override {
-        engine::Log::Debug("audio: one-shot {0} (no audio output)", clip ? clip->AssetPath() : std::string("<no clip>"));
-    }
-};
-
 class NullTracking : public ITracking {
 public:
     void RecordCustomEvent(const std::string& key) override { engine::Log::Debug("tracking: custom event {0} (no tracking SDK)", key); }
@@ -48,13 +38,9 @@ const char* HapticTypeName(HapticTypes t) {
 }
 
 IHaptics& Services::Haptics() { return *Slot<IHaptics, DesktopHaptics>(); }
-ICoreAudio& Services::CoreAudio() { return *Slot<ICoreAudio, NullCoreAudio>(); }
 ITracking& Services::Tracking() { return *Slot<ITracking, NullTracking>(); }
 
 void Services::SetHaptics(std::shared_ptr<IHaptics> h) { Slot<IHaptics, DesktopHaptics>() = h ? std::move(h) : std::make_shared<DesktopHaptics>(); }
-void Services::SetCoreAudio(std::shared_ptr<ICoreAudio> a) {
-    Slot<ICoreAudio, NullCoreAudio>() = a ? std::move(a) : std::make_shared<NullCoreAudio>();
-}
 void Services::SetTracking(std::shared_ptr<ITracking> t) { Slot<ITracking, NullTracking>() = t ? std::move(t) : std::make_shared<NullTracking>(); }
 
 }  // namespace Kernel

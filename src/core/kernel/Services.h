@@ -1,5 +1,5 @@
 // The platform layers the game flow talks to without knowing what is behind them: haptic
-// feedback, the interface sounds and the attribution/tracking SDK. Each has a do-nothing default
+// feedback and the attribution/tracking SDK. Each has a do-nothing default
 // (logging at debug level) until the layer that fills it installs its own.
 #pragma once
 #include <cstdint>
@@ -30,14 +30,6 @@ public:
     virtual void Play(HapticTypes type) = 0;
 };
 
-// The core service's audio source: the click restarts its clip, one-shots overlap.
-class ICoreAudio {
-public:
-    virtual ~ICoreAudio() = default;
-    virtual void PlayFromStart(const std::shared_ptr<engine::Asset>& clip) = 0;
-    virtual void PlayOneShot(const std::shared_ptr<engine::Asset>& clip) = 0;
-};
-
 // Custom events of the attribution/tracking SDK ("event_1" ... "event_12").
 class ITracking {
 public:
@@ -48,11 +40,9 @@ public:
 class Services {
 public:
     static IHaptics& Haptics();
-    static ICoreAudio& CoreAudio();
     static ITracking& Tracking();
     // Null puts the do-nothing default back.
     static void SetHaptics(std::shared_ptr<IHaptics> h);
-    static void SetCoreAudio(std::shared_ptr<ICoreAudio> a);
     static void SetTracking(std::shared_ptr<ITracking> t);
 };
 

@@ -34,6 +34,7 @@ void LoseView::OnHide() {
 
 void LoseView::OnReviveButton() {
     Kernel::HyperCore::Vibrate(Kernel::HapticTypes::Success);
+    Kernel::HyperCore::Click();
     if (!rewarded || !hyperRewarded) return;
     rewardedConn_ = rewarded->RewardedShownEvent.Subscribe([this](bool shown) { OnReviveRewarded(shown); });
     hyperRewarded->ShowRewarded("Revive");
@@ -46,6 +47,7 @@ void LoseView::OnReviveRewarded(bool shown) {
 
 void LoseView::OnNoButton() {
     Kernel::HyperCore::Vibrate(Kernel::HapticTypes::Success);
+    Kernel::HyperCore::Click();
     if (GameController) GameController->RestartLevel(true);
 }
 

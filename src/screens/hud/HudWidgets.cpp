@@ -1,5 +1,6 @@
 #include "screens/hud/HudWidgets.h"
 
+#include "core/kernel/HyperCore.h"
 #include "engine/core/App.h"
 #include "engine/core/Reflection.h"
 #include "play/InputManager.h"
@@ -25,6 +26,8 @@ void StartScreenPanel::Start() {
 }
 
 void StartScreenPanel::OnPointerDown(const engine::PointerEventData&) {
+    // The tap that starts the level answers like a button.
+    Kernel::HyperCore::Click();
     if (_gameController) _gameController->BeginGame();
 }
 

@@ -22,6 +22,7 @@ void StartView::OnShow() {
 }
 
 void StartView::ShopButton_Clicked() {
+    Click();
     if (GameController) GameController->Shop();
 }
 

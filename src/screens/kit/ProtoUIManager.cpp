@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/App.h"
+#include "screens/HyperView.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/Camera.h"
 
@@ -80,11 +81,13 @@ void ProtoUIManager::ShowLevelFailedScreen(const std::string& reason) {
 }
 
 void ProtoUIManager::NextButtonHit() {
+    HyperView::Click();
     HideLevelResultScreen();
     onNextLevelEvent.Raise();
 }
 
 void ProtoUIManager::RestartButtonHit() {
+    HyperView::Click();
     HideLevelResultScreen();
     onRestartLevelEvent.Raise();
 }

@@ -4,6 +4,9 @@
 #include "core/kernel/Services.h"
 #include "core/kernel/Singleton.h"
 #include "core/models/GameModel.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 
@@ -15,22 +18,23 @@ struct FakeHaptics : Kernel::IHaptics {
     void Initialize() override { ++inits; }
     void Play(Kernel::HapticTypes t) override { played.push_back(t); }
 };
-struct FakeAudio : Kernel::ICoreAudio {
-    std::vector<std::pair<std::string, double>> plays;
-    void PlayFromStart(const std::shared_ptr<engine::Asset>&) override { plays.push_back({"click", engine::Time::TimeSinceStart()}); }
-    void PlayOneShot(const std::shared_ptr<engine::Asset>& clip) override {
-        plays.push_back({clip ? clip->GetName() : "none", engine::Time::TimeSinceStart()});
-    }
-};
+// Long enough that every voice started in a test is still counted at its end.
+std::shared_ptr<engine::AudioClip> LongClip() { return std::make_shared<engine::AudioClip>(std::vector<int16_t>(44100 * 3, 500), 44100, 1); }
 
 class HyperCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Kernel::Singleton<Kernel::HyperCore>::Init();
         haptics = std::make_shared<FakeHaptics>();
-        audio = std::make_shared<FakeAudio>();
         Kernel::Services::SetHaptics(haptics);
-        Kernel::Services::SetCoreAudio(audio);
+        engine::AudioSystem::Ensure();
+        // The boot scene's core carries its click on its audio source.
+        engine::SceneObject* o = app.CreateDetached("HyperCore", nullptr, nullptr);
+        auto* source = o->AddComponent<engine::AudioSource>();
+        source->PlayOnAwake = false;
+        source->Clip = LongClip();
+        o->AddComponent<Kernel::HyperCore>();
+        app.Adopt({o});
         core = Kernel::Singleton<Kernel::HyperCore>::Instance();
         model = std::make_shared<Models::GameModel>();
         model->Reset();
@@ -38,12 +42,11 @@ protected:
     }
     void TearDown() override {
         Kernel::Services::SetHaptics(nullptr);
-        Kernel::Services::SetCoreAudio(nullptr);
         Kernel::Singleton<Kernel::HyperCore>::Init();
     }
     engine::App app;
     std::shared_ptr<FakeHaptics> haptics;
-    std::shared_ptr<FakeAudio> audio;
+    size_t Voices() const { return engine::AudioSystem::Current()->VoiceCount(); }
     std::shared_ptr<Models::GameModel> model;
     Kernel::HyperCore* core = nullptr;
 };
@@ -58,19 +61,36 @@ TEST_F(HyperCoreTest, VibrateRespectsTheSetting) {
     EXPECT_EQ(haptics->played, std::vector<Kernel::HapticTypes>{Kernel::HapticTypes::LightImpact});
 }
 
-TEST_F(HyperCoreTest, PlayAtOnceOrAfterItsOwnDelay) {
-    auto clip = std::make_shared<engine::Asset>();
-    clip->SetName("ding");
+TEST_F(HyperCoreTest, ClickRestartsItsClipAndPlaysOverlapAfterTheirOwnDelay) {
+    ASSERT_EQ(core->_audioSource.Get(), core->GetComponent<engine::AudioSource>()) << "the authored source is used";
+    auto clip = LongClip();
     Kernel::HyperCore::Click();
+    Kernel::HyperCore::Click();
+    EXPECT_EQ(Voices(), 1u) << "a second click restarts the first";
     Kernel::HyperCore::Play(clip, 0.0f);
-    EXPECT_EQ(audio->plays.size(), 2u);
+    EXPECT_EQ(Voices(), 2u);
     Kernel::HyperCore::Play(clip, 0.5f);
     for (int i = 0; i < 15; ++i) app.Frame(0.02f);  // 0.3 s
     Kernel::HyperCore::Play(clip, 0.5f);            // a second call starts its own wait
-    for (int i = 0; i < 50; ++i) app.Frame(0.02f);
-    ASSERT_EQ(audio->plays.size(), 4u);
-    EXPECT_NEAR(audio->plays[2].second, 0.5, 0.03);
-    EXPECT_NEAR(audio->plays[3].second, 0.8, 0.03);
+    for (int i = 0; i < 9; ++i) app.Frame(0.02f);   // 0.48 s
+    EXPECT_EQ(Voices(), 2u);
+    for (int i = 0; i < 3; ++i) app.Frame(0.02f);   // 0.54 s
+    EXPECT_EQ(Voices(), 3u);
+    for (int i = 0; i < 15; ++i) app.Frame(0.02f);  // 0.84 s
+    EXPECT_EQ(Voices(), 4u);
+    Kernel::HyperCore::Click();
+    EXPECT_EQ(Voices(), 4u) << "the click restarts its own voice and leaves the one-shots playing";
+}
+
+TEST_F(HyperCoreTest, ClickFollowsTheMasterVolume) {
+    Kernel::HyperCore::Click();
+    app.Frame(0.02f);
+    EXPECT_GT(engine::AudioSystem::Current()->VoiceGain(core->_audioSource->Id()), 0.0f);
+    engine::AudioSystem::SetMasterVolume(0.0f);
+    Kernel::HyperCore::Click();
+    app.Frame(0.02f);
+    EXPECT_EQ(engine::AudioSystem::Current()->VoiceGain(core->_audioSource->Id()), 0.0f) << "the sound setting mutes the click too";
+    engine::AudioSystem::SetMasterVolume(1.0f);
 }
 
 TEST_F(HyperCoreTest, CriticalWindowsNeedAtLeastOneSecond) {
