@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    engine::Log::SetConsoleLevel(opt.logLevel == "debug"     ? engine::LogLevel::Debug
+                                 : opt.logLevel == "warning" ? engine::LogLevel::Warning
+                                 : opt.logLevel == "error"   ? engine::LogLevel::Error
+                                                             : engine::LogLevel::Info);
     engine::Paths::SetDataDir(opt.dataDir.empty() ? engine::Paths::DefaultDataDir() : opt.dataDir);
     if (!engine::Paths::EnsureDir(engine::Paths::DataDir())) return Fail("cannot create the data directory " + engine::Paths::DataDir(), 1);
     engine::Log::SetFile(engine::Paths::Data("wrapstrike.log"));
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
     Kernel::GameServicesConfig services;
     services.window = !opt.headless;
     services.windowConfig.fullscreen = opt.fullscreen;
+    services.windowConfig.width = opt.windowWidth;
+    services.windowConfig.height = opt.windowHeight;
     Kernel::GameServices started = Kernel::GameServices::Start(services);
     engine::Window* window = started.window;
     engine::Renderer* renderer = started.renderer;
@@ -121,7 +127,8 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
     auto last = Clock::now();
-    bool screenshotAsked = false;
+    Kernel::ScreenshotPlan screenshot(opt);
+    int64_t framesRun = 0;
     for (int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         if (g_stop || app.QuitRequested()) break;
         int32_t fps = Kernel::HyperCore::RequestedFrameRate() > 0 ? Kernel::HyperCore::RequestedFrameRate() : 60;
@@ -133,10 +140,7 @@ int main(int argc, char** argv) {
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 1.0f / 240.0f, 0.1f);
             last = now;
         }
-        if (renderer && !opt.screenshotFile.empty() && !screenshotAsked && frame >= opt.screenshotFrame) {
-            renderer->RequestScreenshot(opt.screenshotFile);
-            screenshotAsked = true;
-        }
+        if (renderer && screenshot.TakeBefore(frame)) renderer->RequestScreenshot(opt.screenshotFile);
         if (window && engine::Input::GetKeyDown(engine::Key::F11)) window->ToggleFullscreen();
         if (opt.debug && engine::Input::GetKeyDown(engine::Key::F4)) {
             bool on = !engine::PhysicsDebugDraw::IsEnabled();
@@ -149,15 +153,17 @@ int main(int argc, char** argv) {
             if (controller && controller->gameModel && controller->GameModel().State == Models::GameState::StartMenu) app.Quit();
         }
         app.Frame(dt);
+        ++framesRun;
         if (!opt.headless && !window) {
             // No window paces the frames (no vsync): keep to the requested rate in real time.
             next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
             std::this_thread::sleep_until(next);
         }
     }
-    if (screenshotAsked) {
-        if (renderer->LastScreenshotOk()) engine::Log::Info("screenshot written to {0}", opt.screenshotFile);
-        else engine::Log::Error("screenshot {0} could not be written", opt.screenshotFile);
+    if (renderer && screenshot.TakeLastFrame()) {
+        engine::Log::Warning("the run ended after {0} frames, before frame {1}: the screenshot is the last frame", framesRun,
+                             screenshot.At());
+        renderer->SaveLastFrame(opt.screenshotFile);
     }
 
     int status = 0;

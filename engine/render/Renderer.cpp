@@ -1020,14 +1020,19 @@ void Renderer::Render() {
     stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
     if (!screenshotPath_.empty()) {
-        std::vector<uint8_t> px;
-        int w = 0, h = 0;
-        std::string error;
-        lastScreenshotOk_ = ReadPixels(px, w, h) && WritePng(screenshotPath_, w, h, px, &error);
-        if (lastScreenshotOk_) Log::Info("Screenshot written to {0}", screenshotPath_);
-        else Log::Error("Screenshot {0}: {1}", screenshotPath_, error.empty() ? std::string("cannot read the frame") : error);
+        SaveLastFrame(screenshotPath_);
         screenshotPath_.clear();
     }
+}
+
+bool Renderer::SaveLastFrame(const std::string& path) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    std::string error;
+    lastScreenshotOk_ = ReadPixels(px, w, h) && WritePng(path, w, h, px, &error);
+    if (lastScreenshotOk_) Log::Info("Screenshot written to {0}", path);
+    else Log::Error("Screenshot {0}: {1}", path, error.empty() ? std::string("cannot read the frame") : error);
+    return lastScreenshotOk_;
 }
 
 }  // namespace engine

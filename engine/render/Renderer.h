@@ -61,6 +61,8 @@ public:
     // after the next Render(). LastScreenshotOk() tells how the last one went.
     void RequestScreenshot(const std::string& path);
     bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    // Writes the frame rendered last to a PNG now (a run that ends before its asked-for frame).
+    bool SaveLastFrame(const std::string& path);
     bool LastScreenshotOk() const { return lastScreenshotOk_; }
     // Reads back the last rendered frame (RGBA8, row 0 at the bottom). False without a context.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);

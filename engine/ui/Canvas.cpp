@@ -26,9 +26,22 @@ bool CanvasMapping::ToPixel(const glm::vec3& world, glm::vec2& pixel) const {
     return true;
 }
 
-float Canvas::ScaleFor(glm::vec2 screen) const {
+glm::vec4 Canvas::PlayAreaFor(glm::vec2 screen) const {
+    if (RenderMode == CanvasRenderMode::WorldSpace || !(MaxAspect > 0) || screen.y <= 0 || screen.x <= screen.y * MaxAspect)
+        return {0, 0, screen.x, screen.y};
+    float w = std::round(screen.y * MaxAspect);
+    return {std::floor((screen.x - w) * 0.5f), 0, w, screen.y};
+}
+
+float Canvas::ScaleFor(glm::vec2 window) const {
     if (ScaleMode == CanvasScaleMode::ConstantPixelSize) return ScaleFactor > 0 ? ScaleFactor : 1.0f;
+    glm::vec4 area = PlayAreaFor(window);
+    glm::vec2 screen(area.z, area.w);
     if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    if (ScreenMatchMode == CanvasScreenMatchMode::Expand)
+        return std::min(screen.x / ReferenceResolution.x, screen.y / ReferenceResolution.y);
+    if (ScreenMatchMode == CanvasScreenMatchMode::Shrink)
+        return std::max(screen.x / ReferenceResolution.x, screen.y / ReferenceResolution.y);
     // Blend in log space so matching halfway between width and height treats both alike.
     float lw = std::log2(screen.x / ReferenceResolution.x);
     float lh = std::log2(screen.y / ReferenceResolution.y);
@@ -70,11 +83,12 @@ void Canvas::UpdateCanvas(glm::vec2 screen) {
         return;
     }
     scale_ = ScaleFor(screen);
-    glm::vec2 size = screen / scale_;
+    glm::vec4 area = PlayAreaFor(screen);
+    glm::vec2 size = glm::vec2(area.z, area.w) / scale_;
     if (rt->Pivot() != glm::vec2(0.5f)) rt->SetPivot(glm::vec2(0.5f));
     if (rt->SizeDelta() != size) rt->SetSizeDelta(size);
     Transform& t = GetTransform();
-    glm::vec3 centre(screen * 0.5f, 0.0f);
+    glm::vec3 centre(area.x + area.z * 0.5f, area.y + area.w * 0.5f, 0.0f);
     if (!t.Parent()) {
         if (t.LocalPosition() != centre) t.SetLocalPosition(centre);
         if (t.LocalScale() != glm::vec3(scale_)) t.SetLocalScale(glm::vec3(scale_));
@@ -151,7 +165,9 @@ static TypeBuilder<Canvas> g_canvasType = TypeBuilder<Canvas>("Canvas")
                                               .Field("SortOrder", &Canvas::SortOrder)
                                               .Field("ScaleMode", &Canvas::ScaleMode)
                                               .Field("ReferenceResolution", &Canvas::ReferenceResolution)
+                                              .Field("ScreenMatchMode", &Canvas::ScreenMatchMode)
                                               .Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)
+                                              .Field("MaxAspect", &Canvas::MaxAspect)
                                               .Field("ScaleFactor", &Canvas::ScaleFactor);
 static TypeBuilder<CanvasGroup> g_groupType = TypeBuilder<CanvasGroup>("CanvasGroup")
                                                   .Base<Component>()

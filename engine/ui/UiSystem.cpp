@@ -140,7 +140,12 @@ void UiSystem::UpdateLayout() {
     glm::vec4 safe = SafeAreaPixels();
     for (Canvas* c : order_) {
         c->UpdateCanvas(screen);
-        LayoutWalk(c->GetTransform(), screen, safe);
+        // Safe areas below a canvas fit the part of the safe rectangle inside its play area.
+        glm::vec4 area = c->PlayAreaFor(screen);
+        glm::vec2 lo = glm::max(glm::vec2(safe.x, safe.y), glm::vec2(area.x, area.y));
+        glm::vec2 hi = glm::min(glm::vec2(safe.x + safe.z, safe.y + safe.w), glm::vec2(area.x + area.z, area.y + area.w));
+        glm::vec4 areaSafe(lo - glm::vec2(area.x, area.y), glm::max(hi - lo, glm::vec2(0.0f)));
+        LayoutWalk(c->GetTransform(), glm::vec2(area.z, area.w), areaSafe);
     }
 }
 

@@ -30,9 +30,12 @@ const char* CommandLine::Usage() {
            "  --levels N          stop after N finished levels (prints one line per level)\n"
            "  --bot-skill S       the bot's skill from 0 (late, wide throws) to 1 (default, its best)\n"
            "  --ads MODE          simulate (default) or network (the local test ad network)\n"
-           "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default 90)\n"
+           "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default: the last\n"
+           "                      frame of --frames, else 90)\n"
+           "  --log-level LEVEL   debug, info (default), warning or error: the lowest level printed\n"
            "  --debug             developer keys: Space shoots a strip, F3 tape view, F4 physics view\n"
            "  --fullscreen        start in fullscreen (F11 toggles)\n"
+           "  --window WxH        window size in points (default 540x960)\n"
            "  --help              this text\n";
 }
 
@@ -78,6 +81,15 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             o.debug = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--window") {
+            if (!value(v)) return fail("--window needs a size");
+            auto x = v.find('x');
+            int32_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64 ||
+                w > 16384 || h > 16384)
+                return fail("--window: a size like 540x960, not " + v);
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (a == "--levels") {
             if (!value(v)) return fail("--levels needs a value");
             if (!ParseNumber(v, o.levels) || o.levels < 1) return fail("--levels: not a positive whole number: " + v);
@@ -94,7 +106,13 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             if (!value(o.screenshotFile)) return fail("--screenshot needs a file");
         } else if (a == "--screenshot-frame") {
             if (!value(v)) return fail("--screenshot-frame needs a value");
-            if (!ParseNumber(v, o.screenshotFrame) || o.screenshotFrame < 0) return fail("--screenshot-frame: not a non-negative whole number: " + v);
+            int64_t n = 0;
+            if (!ParseNumber(v, n) || n < 0) return fail("--screenshot-frame: not a non-negative whole number: " + v);
+            o.screenshotFrame = n;
+        } else if (a == "--log-level") {
+            if (!value(v)) return fail("--log-level needs a value");
+            if (v != "debug" && v != "info" && v != "warning" && v != "error") return fail("--log-level: debug, info, warning or error, not " + v);
+            o.logLevel = v;
         } else if (a == "--data-dir" || a == "--content" || a == "--tuning" || a == "--record" || a == "--replay") {
             if (!value(v)) return fail(a + " needs a value");
             if (a == "--data-dir") o.dataDir = v;

@@ -23,10 +23,45 @@ struct LaunchOptions {
     float botSkill = 1.0f;         // with --bot: 1 aims and reacts at its best, 0 throws late and wide
     std::string ads = "simulate";  // "simulate" (in-process provider) or "network" (local test ad network)
     std::string screenshotFile;    // write one frame to this PNG ...
-    int64_t screenshotFrame = 90;  // ... at this frame, then go on
+    std::optional<int64_t> screenshotFrame;  // ... at this frame, then go on (see ScreenshotAt)
+    std::string logLevel = "info";           // debug, info, warning or error: the lowest level printed
     bool debug = false;            // developer keys (space shot, debug views)
     bool fullscreen = false;
+    int32_t windowWidth = 540;     // --window WxH
+    int32_t windowHeight = 960;
     bool help = false;
+
+    // The frame the screenshot is taken at: the one asked for, else the last of --frames, else 90.
+    int64_t ScreenshotAt() const {
+        if (screenshotFrame) return *screenshotFrame;
+        return frames > 0 ? frames - 1 : 90;
+    }
+};
+
+// Decides when the run's screenshot is taken; a run that ends before that frame still leaves
+// its last frame in the file (with a warning) rather than nothing.
+class ScreenshotPlan {
+public:
+    explicit ScreenshotPlan(const LaunchOptions& o) : wanted_(!o.screenshotFile.empty()), at_(o.ScreenshotAt()) {}
+    // Whether to ask for the shot before running this frame (once).
+    bool TakeBefore(int64_t frame) {
+        if (!wanted_ || asked_ || frame < at_) return false;
+        asked_ = true;
+        return true;
+    }
+    // At the end of the run: true when the shot was never asked for, so the last frame must do.
+    bool TakeLastFrame() {
+        if (!wanted_ || asked_) return false;
+        asked_ = true;
+        return true;
+    }
+    bool Asked() const { return asked_; }
+    int64_t At() const { return at_; }
+
+private:
+    bool wanted_;
+    int64_t at_;
+    bool asked_ = false;
 };
 
 class CommandLine {

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDraw.h"
 #include "engine/tween/TweenSubsystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 #include "play/InputManager.h"
 
@@ -14,6 +15,9 @@ namespace Kernel {
 
 GameServices GameServices::Start(const GameServicesConfig& config) {
     GameServices s;
+    // The screens are laid out for a portrait phone: on any other window they keep to a centred
+    // portrait play area and show all of their reference screen inside it.
+    engine::Canvas::DefaultFit = {engine::CanvasScreenMatchMode::Expand, 9.0f / 16.0f};
     engine::InputSubsystem::Ensure();
     engine::TweenSubsystem::Ensure();
     engine::PhysicsWorld::Get();

@@ -148,7 +148,7 @@ void GameModel::IncreaseLevel() {
     Level = left + 1;
     const char* milestone = left == 15 ? "event_12" : left == 10 ? "event_11" : left == 5 ? "event_10" : nullptr;
     if (milestone) Kernel::Services::Tracking().RecordCustomEvent(milestone);
-    engine::Log::Error("==============  GameModel IncreaseLevel level: {0}", Level);
+    engine::Log::Debug("==============  GameModel IncreaseLevel level: {0}", Level);
     Save();
     LevelChangedEvent.Raise();
 }

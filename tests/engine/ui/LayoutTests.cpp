@@ -95,3 +95,43 @@ TEST_F(RectLayout, SafeAreaKeepsContentOutOfTheNotch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A portrait layout on any window: Expand keeps the whole reference screen in view and a wide
+// window keeps the canvas to a centred play area of at most MaxAspect; a top-right corner element
+// stays at the play area's corner, not the window's.
+TEST_F(RectLayout, ExpandInAPortraitPlayAreaFitsTheReferenceScreenOnEveryShape) {
+    Canvas* canvas = ui::CreateCanvas("Canvas");
+    canvas->ScreenMatchMode = CanvasScreenMatchMode::Expand;
+    canvas->MaxAspect = 9.0f / 16.0f;
+    RectTransform* corner = ui::CreateElement("Corner", &canvas->GetTransform(), {100, 100});
+    corner->SetAnchors({1, 1}, {1, 1});
+    corner->SetPivot({1, 1});
+    RectTransform* safe = ui::CreateElement("Safe", &canvas->GetTransform());
+    safe->GetSceneObject()->AddComponent<SafeArea>();
+    struct Case {
+        glm::vec2 window;
+        glm::vec4 area;  // x, y, w, h in pixels
+        float scale;
+    };
+    const Case cases[] = {
+        {{540, 960}, {0, 0, 540, 960}, 0.5f},
+        {{540, 1260}, {0, 0, 540, 1260}, 0.5f},  // taller than the reference: the width decides
+        {{768, 1024}, {96, 0, 576, 1024}, 576.0f / 1080.0f},  // wider: a centred 9:16 column
+        {{1280, 720}, {437, 0, 405, 720}, 0.375f},
+    };
+    for (const Case& c : cases) {
+        Screen(c.window);
+        app.Frame();
+        const std::string at = std::to_string(int(c.window.x)) + "x" + std::to_string(int(c.window.y));
+        EXPECT_NEAR(canvas->CurrentScale(), c.scale, 1e-4f) << at;
+        ExpectRect(PixelRect(canvas->GetRectTransform()), c.area, "canvas " + at);
+        glm::vec4 k = PixelRect(corner);
+        EXPECT_NEAR(k.x + k.z, c.area.x + c.area.z, 0.05f) << "corner " << at;
+        EXPECT_NEAR(k.y + k.w, c.area.w, 0.05f) << "corner " << at;
+        ExpectRect(PixelRect(safe), c.area, "safe area " + at);
+    }
+}
+
+}  // namespace

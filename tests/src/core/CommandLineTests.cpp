@@ -35,7 +35,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(g.options.levels, 10);
     EXPECT_EQ(g.options.ads, "network");
     EXPECT_EQ(g.options.screenshotFile, "s.png");
-    EXPECT_EQ(g.options.screenshotFrame, 5);
+    EXPECT_EQ(g.options.ScreenshotAt(), 5);
     EXPECT_TRUE(g.options.debug);
     EXPECT_EQ(d.options.ads, "simulate");
     EXPECT_EQ(d.options.levels, -1);
@@ -49,6 +49,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
         {"--levels", "0"},    {"--ads", "video"},     {"--screenshot"},    {"--screenshot-frame", "x"},
         // A forgotten value must not swallow the next option.
         {"--data-dir", "--headless"}, {"--tuning", "--bot"}, {"--levels", "--headless"}, {"--replay", "--record", "f"},
+        {"--log-level", "loud"}, {"--log-level"},     {"--window", "1280"}, {"--window", "0x720"}, {"--window", "wide"},
     };
     for (const auto& args : bad) {
         auto r = CommandLine::Parse(args);
@@ -60,6 +61,48 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
     }
     auto r = CommandLine::Parse({"--data-dir", "--headless"});
     EXPECT_EQ(r.error, "--data-dir needs a value, not the option --headless");
+}
+
+TEST(CommandLine, WindowSizeAndLogLevel) {
+    auto r = CommandLine::Parse({"--window", "1280x720", "--log-level", "debug"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.windowWidth, 1280);
+    EXPECT_EQ(r.options.windowHeight, 720);
+    EXPECT_EQ(r.options.logLevel, "debug");
+    EXPECT_EQ(CommandLine::Parse({}).options.logLevel, "info");
+}
+
+// The screenshot is the frame asked for, else the last frame of the run; a run that stops before
+// the frame asked for still leaves its last frame.
+TEST(CommandLine, ScreenshotIsTakenAtTheFrameAskedOrTheRunsLastFrame) {
+    struct Case {
+        std::vector<std::string> args;
+        int64_t framesRun;      // the run stops after this many frames
+        int64_t askedBefore;    // -1: never during the run
+        bool lastFrameAtEnd;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "s.png", "--frames", "10"}, 10, 9, false},
+        {{"--screenshot", "s.png"}, 200, 90, false},
+        {{"--screenshot", "s.png", "--screenshot-frame", "30", "--frames", "50"}, 50, 30, false},
+        {{"--screenshot", "s.png", "--screenshot-frame", "300", "--frames", "50"}, 50, -1, true},
+        {{"--screenshot", "s.png"}, 40, -1, true},  // the player quit before frame 90
+        {{"--frames", "10"}, 10, -1, false},
+    };
+    for (const Case& c : cases) {
+        auto r = CommandLine::Parse(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        Kernel::ScreenshotPlan plan(r.options);
+        int64_t asked = -1;
+        for (int64_t f = 0; f < c.framesRun; ++f)
+            if (plan.TakeBefore(f)) {
+                EXPECT_EQ(asked, -1) << "asked twice";
+                asked = f;
+            }
+        EXPECT_EQ(asked, c.askedBefore) << c.args[0] << " " << c.framesRun;
+        EXPECT_EQ(plan.TakeLastFrame(), c.lastFrameAtEnd) << c.framesRun;
+        EXPECT_FALSE(plan.TakeLastFrame());
+    }
 }
 
 }  // namespace

@@ -146,7 +146,10 @@ TEST_F(GameModelTest, IncreaseLevelSendsMilestonesWhenLeavingLevels5_10_15) {
         EXPECT_EQ(model.Level, c.from + 1);
         EXPECT_EQ(tracking->events, c.events);
         EXPECT_EQ(log.lines, std::vector<std::string>{"Level"});
-        EXPECT_TRUE(logs.Contains("==============  GameModel IncreaseLevel level: " + std::to_string(c.from + 1), engine::LogLevel::Error));
+        // Game-flow lines are debug output: a normal run prints no error line.
+        const std::string line = "==============  GameModel IncreaseLevel level: " + std::to_string(c.from + 1);
+        EXPECT_EQ(logs.Count(line), 1u);
+        EXPECT_FALSE(logs.Contains(line, engine::LogLevel::Info));
         EXPECT_NE(SaveText().find("\"Level\":" + std::to_string(c.from + 1)), std::string::npos) << "saved before the event";
     }
 }
