@@ -35,6 +35,17 @@ PROP_TEMPLATES = {
 }
 
 
+# Enemy kinds besides the plain one ("kind" of an enemy), each a template with its own look and
+# numbers: tough (helmet, four strips, cannot be torn off), brute (big, five strips, slow), runner
+# (slight and fast, two strips).
+ENEMY_KINDS = {
+    "plain": None,
+    "tough": "templates/enemies/EnemyTough.json",
+    "brute": "templates/enemies/EnemyBrute.json",
+    "runner": "templates/enemies/EnemyRunner.json",
+}
+
+
 class DescError(Exception):
     pass
 
@@ -133,14 +144,31 @@ class Level:
             if p is None:
                 fail(where, f"\"on\": no platform named {e['on']!r} in this stage")
             y = p["top"]
-        tpl = self.t["boss"] if e.get("boss") else self.t["enemy"]
+        kind = e.get("kind", "plain")
+        if kind not in ENEMY_KINDS:
+            fail(where, f"\"kind\": {kind!r} is not one of {', '.join(ENEMY_KINDS)}")
+        if e.get("boss"):
+            tpl = self.t["boss"]
+        elif kind == "plain":
+            tpl = self.t["enemy"]
+        else:
+            tpl = ENEMY_KINDS[kind]
         fields = dict(self.defaults.get("enemy", {}))
         fields.update(e.get("fields", {}))
-        o = {"template": tpl, "name": e.get("name", "Boss" if e.get("boss") else "Enemy"), "position": vec([x, y, z]),
+        default_name = "Boss" if e.get("boss") else ("Enemy" if kind == "plain" else kind.capitalize())
+        o = {"template": tpl, "name": e.get("name", default_name), "position": vec([x, y, z]),
              "rotation": [0, 180 + float(e.get("turn", 0)), 0]}
         comp = "EnemyBoss" if e.get("boss") else "Enemy"
+        overrides = {}
         if fields:
-            o["overrides"] = {"": {comp: fields}}
+            overrides[""] = {comp: fields}
+        # Plain enemies wear their world's colours; the other kinds keep their own look everywhere,
+        # so a tough one or a brute reads as one before the first strip lands.
+        look = self.theme.get("enemyLook") if kind == "plain" and not e.get("boss") else None
+        if look:
+            overrides["View"] = {"HumanoidRig": look}
+        if overrides:
+            o["overrides"] = overrides
         return o
 
     def stage(self, s, k, stop):

@@ -35,6 +35,9 @@ const TypeBuilder<HumanoidRig> rigReg_ = TypeBuilder<HumanoidRig>("HumanoidRig")
                                               .Field("ShirtColor", &HumanoidRig::ShirtColor)
                                               .Field("PantsColor", &HumanoidRig::PantsColor)
                                               .Field("ShoeColor", &HumanoidRig::ShoeColor)
+                                              .Field("Girth", &HumanoidRig::Girth)
+                                              .Field("Headgear", &HumanoidRig::Headgear)
+                                              .Field("HeadgearColor", &HumanoidRig::HeadgearColor)
                                               .Field("MaterialPath", &HumanoidRig::MaterialPath)
                                               .Field("BuildLimbs", &HumanoidRig::BuildLimbs)
                                               .Field("BuildBodies", &HumanoidRig::BuildBodies);
@@ -88,6 +91,24 @@ static_assert(sizeof(kBones) / sizeof(kBones[0]) == static_cast<size_t>(HumanBon
 
 const char* const kNames[] = {"Hips", "Spine", "Chest", "Head", "UpperArmL", "ForearmL", "HandL", "UpperArmR",
                               "ForearmR", "HandR", "ThighL", "ShinL", "FootL", "ThighR", "ShinR", "FootR"};
+
+// A bone of a body of the given girth: the trunk widens with it, limbs thicken a little less, and
+// shoulders and hips move apart so the arms and legs still hang clear of the trunk.
+BoneDesc WithGirth(const BoneDesc& d, float girth) {
+    BoneDesc out = d;
+    const bool trunk = d.bone == HumanBone::Hips || d.bone == HumanBone::Spine || d.bone == HumanBone::Chest;
+    if (trunk) {
+        out.size.x *= girth;
+        out.size.z *= girth;
+    } else if (d.shape == Shape::Capsule) {
+        out.size.x *= 1.0f + (girth - 1.0f) * 0.7f;
+    } else if (d.bone == HumanBone::FootL || d.bone == HumanBone::FootR || d.bone == HumanBone::HandL || d.bone == HumanBone::HandR) {
+        out.size *= 1.0f + (girth - 1.0f) * 0.5f;
+    }
+    if (d.bone == HumanBone::UpperArmL || d.bone == HumanBone::UpperArmR || d.bone == HumanBone::ThighL || d.bone == HumanBone::ThighR)
+        out.position.x *= girth;
+    return out;
+}
 
 #if WRAP_ANIM_RENDER
 // Limb meshes carry their colour in the vertices, so one material serves the whole body. Each
@@ -170,9 +191,14 @@ void HumanoidRig::Build() {
         Log::Error("{0}: HumanoidRig.Mass: {1} is not a weight; using 60", GetName(), Mass);
         Mass = 60.0f;
     }
+    if (!(Girth >= 0.5f && Girth <= 2.0f)) {
+        Log::Error("{0}: HumanoidRig.Girth: {1} is outside 0.5 to 2; using 1", GetName(), Girth);
+        Girth = 1.0f;
+    }
     App* app = App::Current();
     Transform& root = GetTransform();
-    for (const BoneDesc& desc : kBones) {
+    for (const BoneDesc& plain : kBones) {
+        const BoneDesc desc = WithGirth(plain, Girth);
         const int i = static_cast<int>(desc.bone);
         Transform* parent = desc.parent < 0 ? &root : Bone(static_cast<HumanBone>(desc.parent));
         Transform* t = parent->Find(kNames[i]);
@@ -203,7 +229,7 @@ void HumanoidRig::Build() {
 }
 
 void HumanoidRig::BuildLimb(HumanBone b) {
-    const BoneDesc& desc = kBones[static_cast<int>(b)];
+    const BoneDesc desc = WithGirth(kBones[static_cast<int>(b)], Girth);
     SceneObject* bone = bones_[static_cast<int>(b)].Get();
     if (!bone) return;
     const float s = Scale;
@@ -228,6 +254,24 @@ void HumanoidRig::BuildLimb(HumanBone b) {
                 eye->GetTransform().SetLocalScale(glm::vec3(0.065f, 0.09f, 0.04f) * s);
                 eye->AddComponent<MeshFilter>()->Mesh = PaintedMesh(Shape::Sphere, glm::vec4(0.05f, 0.05f, 0.08f, 1.0f));
                 eye->AddComponent<MeshRenderer>()->SetMaterial(material_);
+            }
+            struct Piece { Shape shape; glm::vec3 at, size; };
+            std::vector<Piece> gear;
+            if (Headgear == "helmet") {
+                gear = {{Shape::Sphere, {0, 0.25f, 0.0f}, {0.45f, 0.3f, 0.46f}}, {Shape::Box, {0, 0.19f, 0.0f}, {0.47f, 0.04f, 0.48f}}};
+            } else if (Headgear == "cap") {
+                gear = {{Shape::Sphere, {0, 0.3f, 0.0f}, {0.42f, 0.2f, 0.42f}}, {Shape::Box, {0, 0.3f, 0.2f}, {0.3f, 0.03f, 0.2f}}};
+            } else if (Headgear == "band") {
+                gear = {{Shape::Box, {0, 0.26f, 0.0f}, {0.4f, 0.07f, 0.4f}}};
+            } else if (!Headgear.empty()) {
+                Log::Error("{0}: HumanoidRig.Headgear: unknown \"{1}\" (helmet, cap or band); none drawn", GetName(), Headgear);
+            }
+            for (const Piece& p : gear) {
+                SceneObject* o = App::Current()->CreateObject("Headgear", &bone->GetTransform());
+                o->GetTransform().SetLocalPosition(p.at * s);
+                o->GetTransform().SetLocalScale(p.size * s);
+                o->AddComponent<MeshFilter>()->Mesh = PaintedMesh(p.shape, HeadgearColor);
+                o->AddComponent<MeshRenderer>()->SetMaterial(material_);
             }
         }
     }

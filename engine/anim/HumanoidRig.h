@@ -42,6 +42,13 @@ public:
     glm::vec4 ShirtColor{0.25f, 0.45f, 0.9f, 1.0f};
     glm::vec4 PantsColor{0.2f, 0.2f, 0.3f, 1.0f};
     glm::vec4 ShoeColor{0.15f, 0.12f, 0.1f, 1.0f};
+    // The build of the body: 1 the everyday figure, above it broader shoulders, a thicker trunk
+    // and limbs (a brute), below it a slighter one. Colliders follow the drawn shapes.
+    float Girth = 1.0f;
+    // Drawn on the head, without a collider of its own: "" nothing, "helmet" a round hard hat,
+    // "cap" a flat cap with a peak, "band" a headband. In HeadgearColor.
+    std::string Headgear;
+    glm::vec4 HeadgearColor{0.35f, 0.38f, 0.42f, 1.0f};
     std::string MaterialPath;  // a character material asset; empty: the Character shader in white
     bool BuildLimbs = true;    // add meshes, colliders, bodies and joints that are missing
     bool BuildBodies = true;   // off: meshes only (the player: no ragdoll, nothing for his own tape to hit)
