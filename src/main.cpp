@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "ads/LocalAdNetwork.h"
 #include "core/controllers/GameController.h"
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/DVR.h"
@@ -97,6 +98,11 @@ int main(int argc, char** argv) {
     InputRecorder::RecordingAllowed = !opt.recordFile.empty();
     if (opt.debug) LevelController::DebugKeys = true;  // debug builds have them anyway
     Controllers::GameController::LaunchBuildIndex = opt.scene;
+
+    // The local ad network's behaviour (fill, latency, failures, offline) before anything loads an ad.
+    Kernel::Advertising::LocalAdNetwork::Config network = Kernel::Advertising::LocalAdNetwork::LoadConfig(opt.contentDir);
+    if (opt.adsOffline) network.offline = true;
+    Kernel::Advertising::LocalAdNetwork::Shared().SetConfig(network);
 
     if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + opt.contentDir, 1);
     if (!app.LoadSceneImmediate(0)) return Fail("the boot scene (build index 0) cannot be loaded", 1);

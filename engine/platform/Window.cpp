@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include "engine/core/AppLifecycle.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -180,6 +182,10 @@ void Window::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateScreenSize();
+                else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) AppLifecycle::PauseChanged.Raise(true);
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED) AppLifecycle::PauseChanged.Raise(false);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppLifecycle::FocusChanged.Raise(true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) AppLifecycle::FocusChanged.Raise(false);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

@@ -1,5 +1,8 @@
 #include "ads/OzmoProvider.h"
 
+#include "ads/Events.h"
+#include "ads/OzmoBrix.h"
+#include "ads/OzmoLoomComponent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
@@ -10,20 +13,22 @@ static engine::TypeBuilder<OzmoProvider> reg_ =
 
 void OzmoProvider::Init() {
     if (!Placements) Placements = engine::Assets::Load<AdPlacements>(AdPlacements::kConfigFile);  // logs when missing
-    if (!Mediation) Mediation = IAdMediation::Current();
     engine::Ref<OzmoProvider> self(this);
-    rewardedConn_ = Mediation->onRewardedVideoAdRewardedEvent.Subscribe([self](VideoAdReward) {
+    rewardedConn_ = Events::onRewardedVideoAdRewardedEvent.Subscribe([self](VideoAdReward) {
         if (self) self->OnRewardedShown(true);
     });
-    rewardedClosedConn_ = Mediation->onRewardedVideoAdClosedEvent.Subscribe([self](std::string) {
+    rewardedClosedConn_ = Events::onRewardedVideoAdClosedEvent.Subscribe([self](std::string) {
         if (self) self->OnRewardedShown(false);
     });
-    interstitialClosedConn_ = Mediation->onInterstitialAdClosedEvent.Subscribe([self] {
+    interstitialClosedConn_ = Events::onInterstitialAdClosedEvent.Subscribe([self] {
         if (self) self->OnInterstitialShown();
     });
-    interstitialFailedConn_ = Mediation->onInterstitialAdShowFailedEvent.Subscribe([self](std::string placement) {
-        engine::Log::Debug("============== OzmoProvider interstitial {0} failed to show", placement);
-        if (self) self->OnInterstitialShowFailed();
+    // The network reports a failed start on its own thread; the game hears of it on the main one.
+    interstitialFailedConn_ = Events::onInterstitialAdShowFailedEvent.Subscribe([self](std::string placement) {
+        OzmoLoomComponent::QueueOnMainThread([self, placement] {
+            engine::Log::Debug("============== OzmoProvider interstitial {0} failed to show", placement);
+            if (self) self->OnInterstitialShowFailed();
+        });
     });
 }
 
@@ -40,18 +45,24 @@ const AdPlacements& OzmoProvider::Ids() const {
 }
 
 void OzmoProvider::ShowInterstitial() {
-    if (Mediation) Mediation->ShowInsterstitial(Ids().InterstitialPlacement);
+    if (OzmoBrix* brix = OzmoBrix::Instance()) brix->ShowInsterstitial(Ids().InterstitialPlacement);
 }
-bool OzmoProvider::IsInterstitialAvailable() { return Mediation && Mediation->IsInterstitialAvailable(Ids().InterstitialPlacement); }
+bool OzmoProvider::IsInterstitialAvailable() {
+    OzmoBrix* brix = OzmoBrix::Instance();
+    return brix && brix->velkBridge->IsInterstitialAvailable(Ids().InterstitialPlacement);
+}
 void OzmoProvider::ShowRewarded() {
-    if (Mediation) Mediation->ShowRewardedVideoAd(Ids().RewardedPlacement);
+    if (OzmoBrix* brix = OzmoBrix::Instance()) brix->ShowRewardedVideoAd(Ids().RewardedPlacement);
 }
-bool OzmoProvider::IsRewardedAvailable() { return Mediation && Mediation->IsRewardedVideoAdAvailable(Ids().RewardedPlacement); }
+bool OzmoProvider::IsRewardedAvailable() {
+    OzmoBrix* brix = OzmoBrix::Instance();
+    return brix && brix->velkBridge->IsRewardedVideoAdAvailable(Ids().RewardedPlacement);
+}
 void OzmoProvider::ShowBanner() {
-    if (Mediation) Mediation->ShowBanner(Ids().BannerPlacement);
+    if (OzmoBrix* brix = OzmoBrix::Instance()) brix->ShowBanner(Ids().BannerPlacement);
 }
 void OzmoProvider::HideBanner() {
-    if (Mediation) Mediation->HideBanner(Ids().BannerPlacement);
+    if (OzmoBrix* brix = OzmoBrix::Instance()) brix->velkBridge->HideBanner(Ids().BannerPlacement);
 }
 
 }  // namespace Kernel::Advertising

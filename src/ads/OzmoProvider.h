@@ -1,24 +1,21 @@
 // The release ad provider: forwards every request to the mediation layer with this build's
-// placements and turns the layer's signals into provider results. A watched rewarded video gives
+// placements and turns the layer's events into provider results. A watched rewarded video gives
 // a rewarded result and then, when the video closes, a not-rewarded one; a video closed early
-// gives only the latter. An interstitial that cannot be started is reported as a failed show, so
-// nobody waits for a close that will never come.
+// gives only the latter. An interstitial that cannot be started is reported as a failed show (on
+// the main thread), so nobody waits for a close that will never come.
 #pragma once
 #include <memory>
 
 #include "ads/AdPlacements.h"
 #include "ads/AdProviderBase.h"
-#include "ads/IAdMediation.h"
 #include "engine/core/Event.h"
 
 namespace Kernel::Advertising {
 
 class OzmoProvider : public AdProviderBase {
 public:
-    // Placements and layer; when not set before Init, the build's config file and the installed
-    // layer.
+    // When not set before Init, the build's config file.
     std::shared_ptr<AdPlacements> Placements;
-    std::shared_ptr<IAdMediation> Mediation;
 
     void Init() override;
     void OnDestroy() override;

@@ -29,7 +29,8 @@ const char* CommandLine::Usage() {
            "  --bot               the bot plays (in the window as a demo, or headless)\n"
            "  --levels N          stop after N finished levels (prints one line per level)\n"
            "  --bot-skill S       the bot's skill from 0 (late, wide throws) to 1 (default, its best)\n"
-           "  --ads MODE          simulate (default) or network (the local test ad network)\n"
+           "  --ads MODE          simulate or network (the local test ad network); default: network in a window, simulate headless\n"
+           "  --ads-offline       the local test ad network starts offline (no ads load, offers stay hidden)\n"
            "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default: the last\n"
            "                      frame of --frames, else 90)\n"
            "  --log-level LEVEL   debug, info (default), warning or error: the lowest level printed\n"
@@ -73,6 +74,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--ads-offline") {
+            o.adsOffline = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--bot") {
@@ -136,6 +139,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         }
     }
     if (!o.recordFile.empty() && o.recordFile == o.replayFile) return fail("--record and --replay name the same file: " + o.recordFile);
+    // A player in the window meets the real ad flow; headless runs stay deterministic.
+    if (o.ads.empty()) o.ads = o.headless ? "simulate" : "network";
     return r;
 }
 

@@ -21,7 +21,8 @@ struct LaunchOptions {
     bool bot = false;              // the bot plays (an input source of its own)
     int32_t levels = -1;           // with --bot: stop after that many finished levels (-1: never)
     float botSkill = 1.0f;         // with --bot: 1 aims and reacts at its best, 0 throws late and wide
-    std::string ads = "simulate";  // "simulate" (in-process provider) or "network" (local test ad network)
+    std::string ads;               // "simulate" (in-process provider) or "network" (local test ad network); empty until parsed
+    bool adsOffline = false;       // the local test ad network starts offline
     std::string screenshotFile;    // write one frame to this PNG ...
     std::optional<int64_t> screenshotFrame;  // ... at this frame, then go on (see ScreenshotAt)
     std::string logLevel = "info";           // debug, info, warning or error: the lowest level printed

@@ -1,5 +1,6 @@
 // The ad stack on one object over a hand-driven wall clock: a simulating provider, a release
-// provider over the local stand-in mediation, and a recording analytics dispatcher.
+// provider over the mediation layer (the facade, its bridge and the ad network mediator) and the
+// local ad network set to answer at once; a recording analytics dispatcher beside it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,17 +9,22 @@
 #include <vector>
 
 #include "ads/AdProviderBase.h"
+#include "ads/DelayTask.h"
 #include "ads/HyperRewarded.h"
 #include "ads/IAdAnalytics.h"
-#include "ads/LocalAdMediation.h"
-#include "ads/MainThreadQueue.h"
+#include "ads/LocalAdNetwork.h"
+#include "ads/NetworkHelper.h"
+#include "ads/OzmoBrix.h"
+#include "ads/OzmoLoomComponent.h"
 #include "ads/OzmoProvider.h"
 #include "ads/Rewarded.h"
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/DVR.h"
+#include "core/kernel/WallClock.h"
 #include "core/models/GameModel.h"
 #include "engine/core/App.h"
 #include "engine/core/Paths.h"
+#include "engine/serialize/SettingsStore.h"
 
 namespace adstest {
 
@@ -49,31 +55,52 @@ public:
     bool rewardedReady = true;
 };
 
+// The local network answering at once, drawing nothing.
+inline LocalAdNetwork::Config Instant() {
+    LocalAdNetwork::Config c;
+    c.latencyMinSeconds = c.latencyMaxSeconds = 0.0f;
+    c.rewardedSeconds = 0.0f;
+    c.interstitialSeconds = 0.0f;
+    c.interstitialCloseAfterSeconds = 0.0f;
+    c.bannerRefreshSeconds = 0.0f;
+    c.showScreen = false;
+    return c;
+}
+
+inline LocalAdNetwork& Network() { return LocalAdNetwork::Shared(); }
+
 class AdsTest : public ::testing::Test {
 protected:
     AdsTest() {
-        MainThreadQueue::Clear();
+        engine::SettingsStore::ResetShared();
+        OzmoLoomComponent::ResetForTests();
+        Network().Reset();
+        Network().SetConfig(Instant());
         Rewarded::ClockSource = [this] { return now; };
         Rewarded::LaunchDebug.reset();
         game->Level = 4;
         analytics = app.CreateObject("Analytics")->AddComponent<RecordingAnalytics>();
     }
     ~AdsTest() override {
-        if (mediation) mediation->WaitUntilIdle();
-        MainThreadQueue::Clear();
+        Network().WaitIdle();
+        Network().SetConfig(Instant());
         Rewarded::ClockSource = nullptr;
         Rewarded::LaunchDebug.reset();
         Kernel::CommandLine::Launch.reset();
         Kernel::DVR::RestoreDefaults();
+        Kernel::WallClock::Source = nullptr;
     }
 
-    // Builds the stack; `debug` picks the simulating provider.
-    void MakeStack(bool debug, LocalAdMediation::Settings settings = {}) {
+    // Builds the stack; `debug` picks the simulating provider. The network's first loads have
+    // answered when it returns.
+    void MakeStack(bool debug, LocalAdNetwork::Config config = Instant()) {
+        Network().SetConfig(config);
+        engine::SceneObject* layer = app.CreateDetached("Velk Brix", nullptr, nullptr);
+        brix = layer->AddComponent<OzmoBrix>();
+        app.Adopt({layer});
         engine::SceneObject* obj = app.CreateDetached("Ads", nullptr, nullptr);
         simulating = obj->AddComponent<CountingProvider>();
         ozmo = obj->AddComponent<OzmoProvider>();
-        mediation = std::make_shared<LocalAdMediation>(settings);
-        ozmo->Mediation = mediation;
         rewarded = obj->AddComponent<Rewarded>();
         rewarded->Debug = debug;
         rewarded->DebugProvider = simulating;
@@ -82,11 +109,12 @@ protected:
         hyper = obj->AddComponent<HyperRewarded>();
         hyper->gameModel = game;
         app.Adopt({obj});
+        Settle();
     }
     void Advance(int seconds) { now += std::chrono::seconds(seconds); }
-    // Lets the stand-in's video end and its signals reach the main thread.
-    void FinishShow() {
-        mediation->WaitUntilIdle();
+    // Lets the network's answers arrive and the main thread run what they queued.
+    void Settle() {
+        Network().WaitIdle();
         app.Frame();
     }
 
@@ -96,7 +124,7 @@ protected:
     RecordingAnalytics* analytics = nullptr;
     CountingProvider* simulating = nullptr;
     OzmoProvider* ozmo = nullptr;
-    std::shared_ptr<LocalAdMediation> mediation;
+    OzmoBrix* brix = nullptr;
     Rewarded* rewarded = nullptr;
     HyperRewarded* hyper = nullptr;
 };

@@ -31,10 +31,10 @@ private:
 // interstitial that fails to start must not leave it waiting.
 TEST_F(AdsTest, GameControllerGoesOnWhenTheInterstitialFailsToStart) {
     DataDir data;
-    auto s = LocalAdMediation::Settings();
-    s.interstitialSeconds = 0.0f;
-    s.interstitialShowFails = true;
+    auto s = Instant();
     MakeStack(false, s);
+    s.showFailureRate = 1.0;  // reported ready, then it cannot start
+    Network().SetConfig(s);
     Advance(30);
 
     engine::SceneObject* obj = app.CreateDetached("GameController", nullptr, nullptr);
@@ -49,7 +49,7 @@ TEST_F(AdsTest, GameControllerGoesOnWhenTheInterstitialFailsToStart) {
 
     engine::RoutineHandle wait = gc->StartRoutine(gc->ShowInterstitial());
     EXPECT_TRUE(wait.IsRunning());
-    mediation->WaitUntilIdle();
+    Network().WaitIdle();
     for (int i = 0; i < 3 && wait.IsRunning(); ++i) app.Frame();
     EXPECT_TRUE(wait.IsDone());
 }

@@ -110,7 +110,7 @@ TEST_F(AdsTest, CommandLineSwitchPicksTheProvider) {
 
 TEST_F(AdsTest, ProvidersAreFoundOrMadeWhenNotAuthored) {
     engine::SceneObject* obj = app.CreateObject("Ads");
-    obj->AddComponent<OzmoProvider>()->Mediation = std::make_shared<LocalAdMediation>();
+    obj->AddComponent<OzmoProvider>();
     auto* r = obj->AddComponent<Rewarded>();
     ASSERT_TRUE(r->DebugProvider);
     AdProviderBase* debugProvider = r->DebugProvider.Get();

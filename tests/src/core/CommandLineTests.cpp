@@ -37,8 +37,17 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(g.options.screenshotFile, "s.png");
     EXPECT_EQ(g.options.ScreenshotAt(), 5);
     EXPECT_TRUE(g.options.debug);
-    EXPECT_EQ(d.options.ads, "simulate");
     EXPECT_EQ(d.options.levels, -1);
+}
+
+// A window run meets the local network unless told otherwise; a headless run simulates.
+TEST(CommandLine, AdsDefaultFollowsTheWindow) {
+    EXPECT_EQ(CommandLine::Parse(std::vector<std::string>{}).options.ads, "network");
+    EXPECT_EQ(CommandLine::Parse({"--headless"}).options.ads, "simulate");
+    EXPECT_EQ(CommandLine::Parse({"--headless", "--ads", "network"}).options.ads, "network");
+    EXPECT_EQ(CommandLine::Parse({"--ads", "simulate"}).options.ads, "simulate");
+    EXPECT_FALSE(CommandLine::Parse({"--headless"}).options.adsOffline);
+    EXPECT_TRUE(CommandLine::Parse({"--ads-offline"}).options.adsOffline);
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
