@@ -1,7 +1,7 @@
 #include "tape/TapeHooks.h"
 
 #include "engine/core/SceneObject.h"
-#include "tape/TapeFollowParent.h"
+#include "props/FakeChild.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void TapeHooks::FollowParent(engine::SceneObject* tape, engine::Transform* paren
         FollowFn()(tape, parent);
         return;
     }
-    auto* follow = tape->GetComponent<TapeFollowParent>();
-    if (!follow) follow = tape->AddComponent<TapeFollowParent>();
+    auto* follow = tape->GetComponent<FakeChild>();
+    if (!follow) follow = tape->AddComponent<FakeChild>();
     follow->SetParent(parent);
 }

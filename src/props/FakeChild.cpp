@@ -1,9 +1,17 @@
-#include "tape/TapeFollowParent.h"
+#include "props/FakeChild.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
-void TapeFollowParent::SetParent(engine::Transform* p) {
+static engine::TypeBuilder<FakeChild> reg_ = engine::TypeBuilder<FakeChild>("FakeChild")
+                                                 .Base<engine::Component>()
+                                                 .Field("parent", &FakeChild::parent)
+                                                 .Field("pos", &FakeChild::pos)
+                                                 .Field("fw", &FakeChild::fw)
+                                                 .Field("up", &FakeChild::up);
+
+void FakeChild::SetParent(engine::Transform* p) {
     parent = p ? engine::Ref<engine::SceneObject>(p->GetSceneObject()) : engine::Ref<engine::SceneObject>();
     if (!p) return;
     engine::Transform& self = GetTransform();
@@ -12,7 +20,7 @@ void TapeFollowParent::SetParent(engine::Transform* p) {
     up = p->InverseTransformDirection(self.Up());
 }
 
-void TapeFollowParent::LateUpdate() {
+void FakeChild::LateUpdate() {
     engine::SceneObject* p = parent.Get();
     if (!p) return;
     const engine::Transform& t = p->GetTransform();
