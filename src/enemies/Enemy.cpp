@@ -57,6 +57,8 @@ static engine::TypeBuilder<Enemy> reg_ = engine::TypeBuilder<Enemy>("Enemy")
                                              .Field("KillDragEnd", &Enemy::KillDragEnd)
                                              .Field("KillVelocityDragOverTime", &Enemy::KillVelocityDragOverTime)
                                              .Field("KillRelaxDuration", &Enemy::KillRelaxDuration)
+                                             .Field("RagdollFreezeDelay", &Enemy::RagdollFreezeDelay)
+                                             .Field("RagdollFreezeSpeed", &Enemy::RagdollFreezeSpeed)
                                              .Field("SpawnOnlyOnDeath", &Enemy::SpawnOnlyOnDeath)
                                              .Field("animationSpeed", &Enemy::animationSpeed);
 
@@ -231,6 +233,10 @@ void Enemy::Kill(const glm::vec3& forward) {
     Relax(KillDragStart, KillDragStart, 0.0f);
     EasyRelax();
     SetState(State::Killed);
+    killedAt = Now();
+    ragdollBodies.clear();
+    if (RagdollAllowed)
+        for (engine::Rigidbody* rb : GetComponentsInChildren<engine::Rigidbody>(true)) ragdollBodies.emplace_back(rb);
     // A velocity change, mass ignored. Written as a velocity: the body turned dynamic a moment ago
     // and a velocity-change force given before its next physics step is lost.
     if (!attachedToFixedBody && HeadRB)
@@ -249,6 +255,21 @@ void Enemy::SetRagdollEnabled(bool value) {
     } else {
         for (engine::Rigidbody* rb : GetComponentsInChildren<engine::Rigidbody>(true)) rb->SetIsKinematic(true);
     }
+}
+
+void Enemy::FreezeSettledRagdoll() {
+    if (ragdollFrozen || ragdollBodies.empty() || Now() - killedAt < RagdollFreezeDelay) return;
+    const float linear = RagdollFreezeSpeed * RagdollFreezeSpeed;
+    const float angular = 4.0f * linear;
+    for (const auto& ref : ragdollBodies) {
+        const engine::Rigidbody* rb = ref.Get();
+        if (!rb || rb->IsKinematic()) continue;
+        const glm::vec3 v = rb->Velocity(), w = rb->AngularVelocity();
+        if (glm::dot(v, v) > linear || glm::dot(w, w) > angular) return;
+    }
+    for (const auto& ref : ragdollBodies)
+        if (engine::Rigidbody* rb = ref.Get()) rb->SetIsKinematic(true);
+    ragdollFrozen = true;
 }
 
 void Enemy::Relax(float drag, float angularDrag, float velocityFactor) {
@@ -389,6 +410,7 @@ void Enemy::Update() {
         animator->SetFloat("SpeedLower", animationSpeed * r * lower);
     }
 
+    if (state == State::Killed) FreezeSettledRagdoll();
     if (state != State::MoveToPlayer) {
         if (navMeshAgent) navMeshAgent->SetEnabled(false);
         return;

@@ -84,6 +84,10 @@ public:
     float KillDragEnd = 0.2f;
     float KillVelocityDragOverTime = 0.95f;
     float KillRelaxDuration = 0.2f;
+    // A ragdoll dead this long whose limbs have all slowed below the speed (m/s; twice it in
+    // rad/s) freezes where it lies: a heap of settled bodies costs the physics step nothing.
+    float RagdollFreezeDelay = 1.0f;
+    float RagdollFreezeSpeed = 0.3f;
     bool SpawnOnlyOnDeath = false;
     float animationSpeed = 1.0f;
 
@@ -96,6 +100,7 @@ public:
     // ---- read-only ----
     float Health() const { return 1.0f - float(boundCount) / float(MaxBounds); }
     bool IsKilled() const { return state == State::Killed; }
+    bool RagdollFrozen() const { return ragdollFrozen; }
     bool Bounded() const { return bounded; }
     State GetState() const { return state; }
     int32_t BoundCount() const { return boundCount; }
@@ -151,6 +156,7 @@ protected:
     engine::Routine PlayBreakFree();
     engine::Routine TweenMaterialGray(float duration);
     void SetFloatRecursive(const char* name, float value);
+    void FreezeSettledRagdoll();
     engine::Material* BodyMaterial() const;
     engine::Component* Player() const;
     int32_t CurrentLevel() const;
@@ -169,6 +175,9 @@ protected:
     float lastTapeAttachTime = 0.0f;
     float lastBreakFreeTime = 0.0f;
     bool _brakeFree = false;
+    float killedAt = 0.0f;
+    bool ragdollFrozen = false;
+    std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies;  // gathered at death, for the freeze
     bool wasAnger = false;
     glm::quat viewOriginRotation{1, 0, 0, 0};
 

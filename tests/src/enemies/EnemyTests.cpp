@@ -206,6 +206,30 @@ TEST_F(EnemyTest, RagdollFallsFreeOnlyWhenAllowed) {
     }
 }
 
+// A settled ragdoll turns kinematic where it lies; one still moving, or dead for less than the
+// delay, keeps falling.
+TEST_F(EnemyTest, ADeadRagdollFreezesOnlyOnceItHasSettled) {
+    auto b = Make();
+    Frames(1);
+    b.enemy->OnAttachedToFixedBody();  // no death push: the limbs are still from the start
+    b.enemy->Kill(kForward);
+    Seconds(0.5f);
+    EXPECT_FALSE(b.enemy->RagdollFrozen()) << "dead for less than the delay";
+    EXPECT_FALSE(b.leg->IsKinematic());
+
+    b.arm->SetAngularVelocity({0, 0.8f, 0});  // above twice the speed in rad/s
+    Seconds(0.7f);
+    EXPECT_FALSE(b.enemy->RagdollFrozen()) << "one limb still turning";
+    b.arm->SetAngularVelocity({0, 0, 0});
+    b.head->SetVelocity({0, 0, 0.2f});  // slow enough
+    Frames(2);
+    ASSERT_TRUE(b.enemy->RagdollFrozen());
+    for (engine::Rigidbody* rb : {b.spine, b.head, b.arm, b.leg}) EXPECT_TRUE(rb->IsKinematic()) << rb->GetSceneObject()->GetName();
+    const glm::vec3 at = b.head->GetTransform().Position();
+    Seconds(0.5f);
+    EXPECT_EQ(b.head->GetTransform().Position(), at) << "frozen where it lay";
+}
+
 TEST_F(EnemyTest, DeathImpulseOnlyWhenNotGlued) {
     for (bool glued : {false, true}) {
         auto b = Make({glued ? 5.0f : 0.0f, 0, 0});
