@@ -780,7 +780,7 @@ void Renderer::Render() {
             if (!(cam->CullingMask & (1u << (tm->GetSceneObject()->Layer() & 31)))) continue;
             Mesh* mesh = tm->BuildMesh();
             if (!mesh) continue;
-            const glm::mat4& m = tm->GetTransform().LocalToWorld();
+            const glm::mat4 m = TextMesh::ReadableMatrix(tm->GetTransform().LocalToWorld(), d.view, mesh->GetBounds().center.x);
             const Bounds wb = mesh->GetBounds().Transformed(m);
             if (!frustum.Intersects(wb)) continue;
             const size_t first = d.matrices.size();

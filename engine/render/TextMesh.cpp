@@ -20,6 +20,18 @@ void TextMesh::OnEnable() { RenderWorld::Add(RenderWorld::Texts(), this); }
 void TextMesh::OnDisable() { RenderWorld::Remove(RenderWorld::Texts(), this); }
 void TextMesh::OnDestroy() { RenderWorld::Remove(RenderWorld::Texts(), this); }
 
+glm::mat4 TextMesh::ReadableMatrix(const glm::mat4& localToWorld, const glm::mat4& view, float middleX) {
+    // How the text's reading and up directions land in the eye's x-y plane: a negative turn
+    // between them is a mirror image on screen.
+    const glm::mat3 toEye = glm::mat3(view) * glm::mat3(localToWorld);
+    const glm::vec3 x = toEye[0], y = toEye[1];
+    if (x.x * y.y - x.y * y.x >= 0.0f) return localToWorld;
+    glm::mat4 flip(1.0f);
+    flip[0][0] = -1.0f;
+    flip[3][0] = 2.0f * middleX;  // x -> 2m - x keeps the middle in place
+    return localToWorld * flip;
+}
+
 engine::Font* TextMesh::GetFont() const { return Font ? Font.get() : Font::Default().get(); }
 
 std::shared_ptr<engine::Material> TextMesh::DrawMaterial() {

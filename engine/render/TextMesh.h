@@ -1,6 +1,8 @@
 // Text floating in the level: the kill texts that jump off an enemy and any 3D label. Reads along
-// the object's +X with +Y up, seen from its −Z side (from a camera looking along +Z). The quads
-// are rebuilt only when the text, size, anchor or font atlas change.
+// the object's +X with +Y up, seen from its −Z side (from a camera looking along +Z). Whatever
+// its parents' rotation or scale, it is drawn so it never reads mirrored: seen from behind, or
+// under a mirroring scale, it is turned about its own vertical middle. The quads are rebuilt only
+// when the text, size, anchor or font atlas change.
 #pragma once
 #include <memory>
 #include <string>
@@ -35,6 +37,10 @@ public:
     engine::Mesh* BuildMesh();
     std::shared_ptr<engine::Material> DrawMaterial();
     engine::Font* GetFont() const;
+    // The matrix to draw with through a camera of this view matrix (world to GL eye space): the
+    // object's own when the text reads right, else the same turned about the vertical line at
+    // local x = middleX.
+    static glm::mat4 ReadableMatrix(const glm::mat4& localToWorld, const glm::mat4& view, float middleX);
 
     void OnEnable() override;
     void OnDisable() override;

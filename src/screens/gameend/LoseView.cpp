@@ -1,6 +1,7 @@
 #include "screens/gameend/LoseView.h"
 
 #include "core/kernel/HyperCore.h"
+#include "screens/kit/TextFormat.h"
 #include "engine/core/App.h"
 #include "engine/core/Reflection.h"
 
@@ -22,7 +23,7 @@ void LoseView::OnStateChanged() {
 
 void LoseView::OnShow() {
     if (!GameModel) return;
-    if (LevelText) LevelText->SetText("第 " + std::to_string(GameModel->Level) + " 关");
+    if (LevelText) LevelText->SetText("第 " + std::to_string(screens::ShownLevel(GameModel->Level)) + " 关");
     if (analytics) analytics->RewardedSuggested("Revive", GameModel->Level);
 }
 

@@ -65,7 +65,7 @@ engine::Routine VictoryView::Victory() {
     Models::GameModel& game = *GameModel;
     const int32_t level = game.Level;
     if (UnlockFx) UnlockFx->SetActive(false);
-    if (LevelText) LevelText->SetText(level == 1 ? std::string("胜利！") : screens::Format("第{0} 关", level - 1));
+    if (LevelText) LevelText->SetText(level == 1 ? std::string("胜利！") : screens::Format("第{0} 关", screens::ShownLevel(level - 1)));
     const Models::GlobalsModel* globals = GlobalsOrDefault();
     if (MulText) MulText->SetText(screens::Format("金币 X{0}", globals ? globals->WinMul : 1));
     if (LevelMoneyText) {

@@ -43,7 +43,7 @@ void LevelText::Start() {
 }
 
 void LevelText::UpdateText() {
-    if (text && GameModel) text->SetText(screens::Format("{0} {1}", Prefix, GameModel->Level));
+    if (text && GameModel) text->SetText(screens::Format("{0} {1}", Prefix, screens::ShownLevel(GameModel->Level)));
 }
 
 void GameScore::Start() {

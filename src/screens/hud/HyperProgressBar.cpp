@@ -1,6 +1,7 @@
 #include "screens/hud/HyperProgressBar.h"
 
 #include "core/utils/FloatEx.h"
+#include "screens/kit/TextFormat.h"
 #include "engine/core/Reflection.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenSubsystem.h"
@@ -19,8 +20,8 @@ void HyperProgressBar::Start() {
 float HyperProgressBar::Fill() const { return ValueSprite ? ValueSprite->GetFillAmount() : 0.0f; }
 
 void HyperProgressBar::SetLevel(int32_t level) {
-    if (CurrentLevelText) CurrentLevelText->SetText(std::to_string(level));
-    if (NextLevelText) NextLevelText->SetText(std::to_string(level + 1));
+    if (CurrentLevelText) CurrentLevelText->SetText(std::to_string(screens::ShownLevel(level)));
+    if (NextLevelText) NextLevelText->SetText(std::to_string(screens::ShownLevel(level + 1)));
 }
 
 void HyperProgressBar::SetValueNow(float v) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "economy/controllers/ShopController.h"
+#include "screens/kit/TextFormat.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -30,7 +31,7 @@ void WorldProgressBarView::OnStateChanged() {
 void WorldProgressBarView::OnShow() {
     if (!GameModel) return;
     const int32_t level = GameModel->Level;
-    if (CurrentLevelText) CurrentLevelText->SetText("第 " + std::to_string(level) + " 关");
+    if (CurrentLevelText) CurrentLevelText->SetText("第 " + std::to_string(screens::ShownLevel(level)) + " 关");
 
     if (LevelsContainer) {
         for (engine::Transform* child : LevelsContainer->GetTransform().Children()) engine::Destroy(child->GetSceneObject());

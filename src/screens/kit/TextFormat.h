@@ -51,4 +51,7 @@ std::string Format(std::string_view pattern, const A&... args) {
     return out;
 }
 
+// The level number a player reads: the saved counter starts at 0 for the first level.
+inline int32_t ShownLevel(int32_t counter) { return counter + 1; }
+
 }  // namespace screens

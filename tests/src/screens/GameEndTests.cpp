@@ -88,8 +88,9 @@ protected:
 
 TEST_F(GameEndTest, VictoryTitleAndOffersFollowTheLevelAndTheCoins) {
     struct Case { int level; int money; const char* title; const char* buttons; bool moneyShown; const char* offer; };
-    for (Case c : {Case{0, 7, "胜利！", "claim ", false, ""}, Case{1, 30, "第1 关", "extra no ", true, "Extra Coins@1"},
-                   Case{1, 0, "第1 关", "claim ", true, "Extra Coins@1"}, Case{4, 12, "第4 关", "extra no ", true, "Extra Coins@4"}}) {
+    // The title names the won level as the player counts it (the saved counter starts at 0).
+    for (Case c : {Case{0, 7, "胜利！", "claim ", false, ""}, Case{1, 30, "第2 关", "extra no ", true, "Extra Coins@1"},
+                   Case{1, 0, "第2 关", "claim ", true, "Extra Coins@1"}, Case{4, 12, "第5 关", "extra no ", true, "Extra Coins@4"}}) {
         SCOPED_TRACE(c.level);
         Boot(c.level);
         VictoryView* view = MakeVictory();
@@ -275,6 +276,14 @@ TEST_F(GameEndTest, GunUnlockDecisionHidesTheScreenAndTellsThePickUp) {
     }
 }
 
+TEST_F(GameEndTest, LoseScreenOnTheTutorialNamesTheFirstLevel) {
+    Boot(0);
+    LoseView* view = MakeLose();
+    Lose();
+    ASSERT_TRUE(view->IsVisible());
+    EXPECT_EQ(view->LevelText->GetText(), "第 1 关");
+}
+
 TEST_F(GameEndTest, LoseScreenRevivesPastTheLevelOrReplaysIt) {
     // Revive with a watched video: the failed level is skipped, nothing is paid.
     Boot(3);
@@ -282,7 +291,7 @@ TEST_F(GameEndTest, LoseScreenRevivesPastTheLevelOrReplaysIt) {
     Model().Money = 50;
     Lose();
     ASSERT_TRUE(view->IsVisible());
-    EXPECT_EQ(view->LevelText->GetText(), "第 3 关");
+    EXPECT_EQ(view->LevelText->GetText(), "第 4 关") << "the level as the player counts it";
     EXPECT_EQ(offers->offers.back(), "Revive@3");
     Press(revive);
     provider->Finish(true);

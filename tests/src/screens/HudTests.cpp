@@ -79,8 +79,8 @@ TEST_F(HudTest, ProgressFillsOverAFifthOfASecondAndNeverAnimatesBackwards) {
     EXPECT_NEAR(marker->GetTransform().LocalPosition().x, -100.0f, 0.05f) << "and the marker stays";
 
     Model().IncreaseLevel();
-    EXPECT_EQ(view->CurrentLevelText->GetText(), "2");
-    EXPECT_EQ(view->NextLevelText->GetText(), "3");
+    EXPECT_EQ(view->CurrentLevelText->GetText(), "3") << "counter 2 is the third level";
+    EXPECT_EQ(view->NextLevelText->GetText(), "4");
 }
 
 TEST_F(HudTest, StartScreenHintUpToLevelSixAndShopFromLevelOne) {
@@ -188,7 +188,7 @@ TEST_F(WorldStripTest, MarkersShowProgressBossGunAndTheTapeTwoLevelsAhead) {
     WorldProgressBarView* view = MakeStrip(1);
     Model().StartMenu();
     ASSERT_TRUE(view->IsVisible());
-    EXPECT_EQ(view->CurrentLevelText->GetText(), "第 2 关");
+    EXPECT_EQ(view->CurrentLevelText->GetText(), "第 3 关");
     app->Frame();  // markers start
     ASSERT_EQ(container->GetTransform().ChildCount(), 6u) << "one marker per level of the current world";
     EXPECT_EQ(Look(Marker(0)), "done ");
