@@ -198,4 +198,30 @@ TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
     EXPECT_GT(Count(unlock, w, h, 0.25f, 0.4f, Orange), 2000) << "the free-for-a-video claim";
 }
 
+bool Slate(int r, int g, int b) { return r > 40 && r < 110 && b > r + 20 && b > g + 12; }
+
+// The gun won at a gun stage shows as the shop shows guns: the gun's picture over its colour, not
+// a flat square of that colour.
+TEST_F(ShippedScreensTest, GunUnlockScreenShowsTheGunOverItsColour) {
+    Boot(3, true);
+    RunUntilState(GameState::StartMenu);
+    auto* shop = Find<Controllers::ShopController>();
+    auto* view = Find<Views::GameEnd::GunUnlockView>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(view, nullptr);
+    Controllers::ShopController::Item gun;
+    for (auto& item : shop->Select(Models::ItemType::Gun))
+        if (!item->IsDefault) gun = item;
+    ASSERT_TRUE(gun);
+    Model().BeginGame();
+    view->SetUnlock(gun);
+    view->ShowView();
+    Seconds(1.0f);
+    ASSERT_TRUE(view->IsVisible());
+    int w = 0, h = 0;
+    auto shot = Shot("gun-unlock", w, h);
+    // The card sits in the middle of the screen; the gun's slate body is drawn on its colour.
+    EXPECT_GT(Count(shot, w, h, 0.4f, 0.6f, Slate), 2000) << "the gun's picture on the card";
+}
+
 }  // namespace
