@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     engine::Paths::SetDataDir(opt.dataDir.empty() ? engine::Paths::DefaultDataDir() : opt.dataDir);
     if (!engine::Paths::EnsureDir(engine::Paths::DataDir())) return Fail("cannot create the data directory " + engine::Paths::DataDir(), 1);
     engine::Log::SetFile(engine::Paths::Data("wrapstrike.log"));
+    Kernel::SaveMeEx::RemoveStaleTemporaries(engine::Paths::DataDir());
 
     // Tuning values are read by components when they are created, so they go in first.
     if (!opt.tuningFile.empty()) Kernel::DVR::ApplyFile(opt.tuningFile);

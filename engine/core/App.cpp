@@ -324,6 +324,10 @@ bool App::LoadBuildList(const std::string& file) {
         Log::Error("{0}", error);
         return false;
     }
+    return LoadBuildList(doc, file);
+}
+
+bool App::LoadBuildList(const nlohmann::json& doc, const std::string& file) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         Log::Error("{0}: scenes: expected an array of scene paths", file);
         return false;

@@ -79,6 +79,8 @@ public:
     void SetBuildList(std::vector<std::string> scenePaths);
     // Reads content/<file> with a "scenes" array of paths relative to the content directory.
     bool LoadBuildList(const std::string& file = "build.json");
+    // The same from a parsed document; `file` names it in errors.
+    bool LoadBuildList(const nlohmann::json& doc, const std::string& file);
     int SceneCountInBuildSettings() const { return static_cast<int>(buildList_.size()); }
     const std::vector<std::string>& BuildList() const { return buildList_; }
     AsyncOp LoadSceneAsync(int buildIndex);

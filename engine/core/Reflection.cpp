@@ -119,6 +119,7 @@ bool TypeInfo::Read(void* obj, const nlohmann::json& value, LoadContext& ctx) co
             continue;
         }
         if (f->flags & kFieldReadOnly) continue;
+        if (ctx.savedOnly && !f->Saved()) continue;
         auto g = ctx.Key(it.key());
         ok = f->set(Up(obj, depth), it.value(), ctx) && ok;
     }

@@ -47,6 +47,7 @@ struct LoadContext {
     // Reference fields are set after every object of the document exists.
     std::vector<std::function<void()>> deferred;
     bool strict = true;  // unknown keys are errors (scene files) or ignored (save files)
+    bool savedOnly = false;  // only fields flagged kFieldSaved are set (a save file sets nothing else)
 
     void Error(const std::string& message);
     bool Ok() const { return errors.empty(); }

@@ -11,4 +11,5 @@ public:
     std::vector<InputSnapshot> history;  // saved
     float duration = 0.0f;
     void Reset() override { history.clear(); }
+    bool LoadsFullForm() const override { return true; }
 };

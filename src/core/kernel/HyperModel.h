@@ -16,6 +16,9 @@ public:
 
     // Start values of the model's fields; LoadMe applies it before reading the file.
     virtual void Reset() {}
+    // True for a document kept in its full form (a recording): LoadMe reads every field of it.
+    // A profile's save file may set only its saved fields, never the authored ones.
+    virtual bool LoadsFullForm() const { return false; }
 
     // Authoring commands (inspector buttons), kept for tools and the developer console.
     void GenerateIdButton();

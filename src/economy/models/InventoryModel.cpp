@@ -1,5 +1,6 @@
 #include "economy/models/InventoryModel.h"
 
+#include <filesystem>
 #include <map>
 
 #include "core/kernel/SaveMeEx.h"
@@ -65,6 +66,11 @@ void InventoryModel::SetItems(std::vector<std::shared_ptr<ItemModel>> items) {
             engine::Log::Error("{0}: Id: the item has no Id; it is left out of the shop", FileOf(*item));
             continue;
         }
+        if (!Kernel::SaveMeEx::IsSafeName(item->GetName())) {
+            engine::Log::Error("{0}: name: \"{1}\" cannot name a save file in the data folder; it is left out of the shop", FileOf(*item),
+                               item->GetName());
+            continue;
+        }
         if (auto it = byId.find(item->Id); it != byId.end()) {
             engine::Log::Error("{0}: Id: \"{1}\" is already the Id of {2}; {0} is left out of the shop", FileOf(*item), item->Id,
                                FileOf(*it->second));
@@ -84,6 +90,15 @@ void InventoryModel::SetItems(std::vector<std::shared_ptr<ItemModel>> items) {
 void InventoryModel::LoadItemFiles(const std::vector<std::string>& paths) {
     std::vector<std::shared_ptr<ItemModel>> items;
     for (const std::string& path : paths) {
+        // Item files live in the content folder; a path out of it is not an item of this game.
+        const std::filesystem::path p(path);
+        bool leaves = p.is_absolute() || path.empty();
+        for (const auto& part : p) leaves = leaves || part == "..";
+        if (leaves) {
+            engine::Log::Error("{0}: Items: {1} is not a path inside the content folder; it is left out of the shop",
+                               AssetPath().empty() ? GetName() : AssetPath(), path);
+            continue;
+        }
         std::string error;
         std::shared_ptr<engine::Asset> asset = engine::Assets::Load(path, &error);  // logs its own error
         if (!asset) continue;

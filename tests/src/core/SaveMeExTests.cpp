@@ -14,6 +14,7 @@
 #include "core/kernel/HyperModel.h"
 #include "core/kernel/SaveMeEx.h"
 #include "core/models/GameModel.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
@@ -230,6 +231,58 @@ TEST_F(SaveMeExTest, ANumberBeyondTheDoubleRangeIsACorruptFileNotAnAbort) {
     EXPECT_TRUE(logs.Contains("number overflow", engine::LogLevel::Error));
 }
 
+TEST_F(SaveMeExTest, AnUnreadableSaveIsNeverSavedOver) {
+    // A profile that exists but cannot be read (a folder in its place here; a file without read
+    // permission is the same case when not running as root) was taken for a first start and then
+    // replaced by the first save.
+    std::filesystem::create_directories(data.dir.File("GameModel.save"));
+    data.dir.Write("GameModel.save/keep", "the old profile");
+    std::vector<std::string> unreadable = {"GameModel.save"};
+    if (geteuid() != 0) {
+        data.dir.Write("Locked.save", R"({"Money":500})");
+        std::filesystem::permissions(data.dir.File("Locked.save"), std::filesystem::perms::none);
+        unreadable.push_back("Locked.save");
+    }
+    for (const std::string& file : unreadable) {
+        SCOPED_TRACE(file);
+        Models::GameModel m;
+        m.SetName(file.substr(0, file.size() - 5));
+        engine::LogCapture logs;
+        EXPECT_FALSE(Kernel::SaveMeEx::LoadMe(m));
+        EXPECT_EQ(logs.Count(data.dir.File(file)), 1u) << "one error naming the file";
+        EXPECT_TRUE(logs.Contains("does not save over it", engine::LogLevel::Error));
+        m.AddMoney(5);  // saves
+        EXPECT_FALSE(Kernel::SaveMeEx::SaveMe(m));
+        EXPECT_FALSE(data.dir.Exists(file + ".corrupt"));
+    }
+    EXPECT_EQ(data.dir.Read("GameModel.save/keep"), "the old profile");
+}
+
+TEST_F(SaveMeExTest, AnOversizedSaveIsMovedAsideUnreadAndStaleTemporariesGo) {
+    {
+        std::ofstream big(data.dir.File("GameModel.save"), std::ios::binary);
+        big << "{\"Money\":5,\"Pad\":\"";
+        big << std::string(engine::kMaxDataFileBytes, 'x') << "\"}";
+    }
+    Models::GameModel m;
+    m.SetName("GameModel");
+    engine::LogCapture logs;
+    EXPECT_FALSE(Kernel::SaveMeEx::LoadMe(m));
+    EXPECT_EQ(m.Money, 0);
+    EXPECT_TRUE(logs.Contains("over the limit", engine::LogLevel::Error));
+    EXPECT_FALSE(data.dir.Exists("GameModel.save"));
+    EXPECT_GT(std::filesystem::file_size(data.dir.File("GameModel.save.corrupt")), engine::kMaxDataFileBytes);
+    EXPECT_TRUE(Kernel::SaveMeEx::SaveMe(m)) << "the profile starts again";
+
+    data.dir.Write("GameModel.save.tmp", "{\"Money\":");
+    data.dir.Write("InventoryModel.save.tmp", "");
+    data.dir.Write("notes.tmp", "not ours");
+    EXPECT_EQ(Kernel::SaveMeEx::RemoveStaleTemporaries(data.dir.Path()), 2);
+    EXPECT_FALSE(data.dir.Exists("GameModel.save.tmp"));
+    EXPECT_TRUE(data.dir.Exists("notes.tmp"));
+    EXPECT_TRUE(data.dir.Exists("GameModel.save"));
+}
+
 TEST_F(SaveMeExTest, DeepFormCarriesIdAndUnmarkedFields) {
     ProbeModel m;
     m.SetName("Probe");
@@ -241,9 +294,15 @@ TEST_F(SaveMeExTest, DeepFormCarriesIdAndUnmarkedFields) {
     EXPECT_EQ(doc["NotSaved"], 4);
     ProbeModel back;
     back.SetName("Probe");
-    ASSERT_TRUE(Kernel::SaveMeEx::LoadMe(back));
+    ASSERT_TRUE(Kernel::SaveMeEx::LoadFrom(back, data.dir.File("Probe.save")));
     EXPECT_EQ(back.Id, m.Id);
     EXPECT_EQ(back.NotSaved, 4);
+    // As a profile the same file sets only the saved fields.
+    ProbeModel profile;
+    profile.SetName("Probe");
+    ASSERT_TRUE(Kernel::SaveMeEx::LoadMe(profile));
+    EXPECT_EQ(profile.NotSaved, 0);
+    EXPECT_TRUE(profile.Id.empty());
 }
 
 TEST(HyperModel, GuidsAreLowerCaseHyphenated) {

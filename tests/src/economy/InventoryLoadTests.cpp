@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "core/kernel/SaveMeEx.h"
 #include "economy/controllers/ShopController.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -86,6 +87,42 @@ TEST_F(InventoryFilesTest, SaveFilesOfItemsThatLeftTheShopAreIgnored) {
     game->Money = 500;
     EXPECT_TRUE(shop->UnlockRandomTape(false));  // prices count only the items that exist
     EXPECT_EQ(game->Money, 0);
+}
+
+TEST_F(InventoryFilesTest, ASaveFileSetsOnlyTheSelectionNeverTheItemFiles) {
+    // A save naming item files (none, an absolute path, a path out of the content folder) was
+    // taken as the shop's item list, leaving it without its default gun and tape.
+    for (const char* items : {R"([])", R"(["/etc/hostname"])", R"(["../../outside.json"])"}) {
+        SCOPED_TRACE(items);
+        auto shop = MakeShop(StandardItems());
+        data.Write("InventoryModel.save", std::string(R"({"SelectedTapeId":"id-Tape1","Items":)") + items + "}");
+        engine::Assets::Clear();
+        Kernel::SaveMeEx::LoadMe(*inventory);
+        EXPECT_EQ(inventory->Items.size(), 6u);
+        EXPECT_EQ(inventory->SelectedTape(), tape1) << "the saved fields still load";
+        EXPECT_EQ(shop->GetSelectedGun(), gun0);
+    }
+}
+
+TEST_F(InventoryFilesTest, ItemPathsAndNamesThatWouldLeaveTheirFolderAreRefused) {
+    content.Write("items/GunA.json", ItemFile("GunA", ", \"Id\": \"gun-a\"", "1", true));
+    content.Write("items/Sneaky.json", ItemFile("../../Sneaky", ", \"Id\": \"sneaky\"", "0", true));
+    content.Write("items/InventoryModel.json",
+                  R"({"type": "InventoryModel", "name": "InventoryModel",
+                      "Items": ["items/GunA.json", "items/Sneaky.json", "items/../items/GunA.json", ")" + content.Path() + R"(/items/GunA.json"]})");
+    engine::LogCapture log;
+    auto model = engine::Assets::Load<Models::InventoryModel>("items/InventoryModel.json");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->Items.size(), 1u);
+    EXPECT_EQ(model->Items[0]->Id, "gun-a");
+    EXPECT_TRUE(log.Contains("\"../../Sneaky\" cannot name a save file", engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains("items/../items/GunA.json is not a path inside the content folder", engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains(content.Path() + "/items/GunA.json is not a path inside", engine::LogLevel::Error));
+    // And a model whose name leaves the folder is never written.
+    Models::ItemModel stray;
+    stray.SetName("../stray");
+    EXPECT_FALSE(Kernel::SaveMeEx::SaveMe(stray));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.Path()).parent_path() / "stray.save"));
 }
 
 // The shipped item content: the shop the first game starts with.
