@@ -91,6 +91,24 @@ const FieldInfo* TypeInfo::FindField(const std::string& n, int* depth) const {
     return nullptr;
 }
 
+void TypeInfo::ForEachMethod(const std::function<void(const MethodInfo&, int)>& fn) const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = this; t; t = t->Base()) chain.push_back(t);
+    for (int d = static_cast<int>(chain.size()) - 1; d >= 0; --d)
+        for (auto& m : chain[d]->methods) fn(m, d);
+}
+
+const MethodInfo* TypeInfo::FindMethod(const std::string& n, int* depth) const {
+    int d = 0;
+    for (const TypeInfo* t = this; t; t = t->Base(), ++d)
+        for (auto& m : t->methods)
+            if (m.name == n) {
+                if (depth) *depth = d;
+                return &m;
+            }
+    return nullptr;
+}
+
 nlohmann::json TypeInfo::Write(const void* obj, bool savedOnly) const {
     // nlohmann::json objects keep keys sorted, which is the order save files want.
     nlohmann::json out = nlohmann::json::object();

@@ -5,6 +5,7 @@
 //   static engine::TypeBuilder<Player> reg = engine::TypeBuilder<Player>("Player")
 //       .Base<engine::Component>().Field("Speed", &Player::Speed).Field("Spline", &Player::Spline);
 #pragma once
+#include <any>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -67,7 +68,34 @@ struct FieldInfo {
     uint32_t flags = 0;
     std::function<nlohmann::json(const void* obj, bool savedOnly)> get;
     std::function<bool(void* obj, const nlohmann::json& value, LoadContext& ctx)> set;
+    // For reference and asset fields: the object referred to (null when unset), so a member path
+    // can step through it. Null for value fields.
+    std::function<Object*(const void* obj)> object;
+    // Markers attached by the game (console controls, authoring assertions), of its own types.
+    std::vector<std::any> attributes;
     bool Saved() const { return flags & kFieldSaved; }
+    template <class A> const A* Attribute() const {
+        for (const std::any& a : attributes)
+            if (const A* p = std::any_cast<A>(&a)) return p;
+        return nullptr;
+    }
+};
+
+// A member function a type lets tools and the developer console call.
+struct MethodInfo {
+    std::string name;
+    std::string returnType = "void";  // "void", or the codec name of the result
+    int arity = 0;                     // parameters; only parameterless methods can be invoked
+    // Calls the method on `obj` (a pointer to the registering type) and writes its result (null
+    // for void). Empty when the method takes parameters.
+    std::function<nlohmann::json(void* obj)> invoke;
+    std::vector<std::any> attributes;
+    bool ReturnsValue() const { return returnType != "void"; }
+    template <class A> const A* Attribute() const {
+        for (const std::any& a : attributes)
+            if (const A* p = std::any_cast<A>(&a)) return p;
+        return nullptr;
+    }
 };
 
 struct TypeInfo {
@@ -75,6 +103,7 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::vector<FieldInfo> fields;  // this type's own
+    std::vector<MethodInfo> methods;  // this type's own
     int executionOrder = 0;
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::shared_ptr<Asset>()> createAsset;
@@ -84,6 +113,9 @@ struct TypeInfo {
     // Base fields first, then this type's, each with the pointer adjustment it needs.
     void ForEachField(const std::function<void(const FieldInfo&, int depth)>& fn) const;
     const FieldInfo* FindField(const std::string& name, int* depth = nullptr) const;
+    // Base methods first, then this type's.
+    void ForEachMethod(const std::function<void(const MethodInfo&, int depth)>& fn) const;
+    const MethodInfo* FindMethod(const std::string& name, int* depth = nullptr) const;
     // Adjusts `obj` (a pointer to this type) to the type at `depth` levels up.
     void* Up(void* obj, int depth) const;
     const void* Up(const void* obj, int depth) const { return Up(const_cast<void*>(obj), depth); }
@@ -308,6 +340,14 @@ struct Codec<std::vector<T>> {
 };
 
 namespace detail {
+template <class F> struct IsObjectHandle : std::false_type {};
+template <class T> struct IsObjectHandle<Ref<T>> : std::true_type {
+    static Object* Get(const Ref<T>& r) { return r ? static_cast<Object*>(const_cast<std::remove_const_t<T>*>(r.Get())) : nullptr; }
+};
+template <class T> struct IsObjectHandle<std::shared_ptr<T>> : std::bool_constant<std::is_base_of_v<Object, T>> {
+    static Object* Get(const std::shared_ptr<T>& p) { return const_cast<std::remove_const_t<T>*>(p.get()); }
+};
+
 // Resolves a reference text to an object now or (for scene documents) after all objects exist.
 SceneObject* ResolveObjectNow(const std::string& text, LoadContext& c);
 Component* FindComponentOn(SceneObject* obj, const std::function<Component*(SceneObject*)>& pick);
@@ -418,7 +458,11 @@ public:
         f.flags = flags;
         f.get = [member](const void* obj, bool savedOnly) { return Codec<F>::Write(static_cast<const T*>(obj)->*member, savedOnly); };
         f.set = [member](void* obj, const nlohmann::json& j, LoadContext& c) { return Codec<F>::Read(static_cast<T*>(obj)->*member, j, c); };
+        if constexpr (detail::IsObjectHandle<F>::value) {
+            f.object = [member](const void* obj) -> Object* { return detail::IsObjectHandle<F>::Get(static_cast<const T*>(obj)->*member); };
+        }
         info_->fields.push_back(std::move(f));
+        lastAttributes_ = &info_->fields.back().attributes;
         return *this;
     }
     // A property seen through a getter and a setter (console switches, computed values).
@@ -437,12 +481,41 @@ public:
             return true;
         };
         info_->fields.push_back(std::move(f));
+        lastAttributes_ = &info_->fields.back().attributes;
+        return *this;
+    }
+    // A member function; parameterless ones can be called through the registry.
+    template <class R, class... A> TypeBuilder& Method(const char* name, R (T::*fn)(A...)) { return AddMethod<R, A...>(name, fn); }
+    template <class R, class... A> TypeBuilder& Method(const char* name, R (T::*fn)(A...) const) { return AddMethod<R, A...>(name, fn); }
+    // Attaches a marker to the member added last (a field, property or method).
+    TypeBuilder& With(std::any attribute) {
+        if (lastAttributes_) lastAttributes_->push_back(std::move(attribute));
         return *this;
     }
     TypeInfo& Info() { return *info_; }
 
 private:
+    template <class R, class... A, class Fn> TypeBuilder& AddMethod(const char* name, Fn fn) {
+        MethodInfo m;
+        m.name = name;
+        m.arity = static_cast<int>(sizeof...(A));
+        if constexpr (!std::is_void_v<R>) m.returnType = Codec<std::decay_t<R>>::Name();
+        if constexpr (sizeof...(A) == 0) {
+            m.invoke = [fn](void* obj) -> nlohmann::json {
+                if constexpr (std::is_void_v<R>) {
+                    (static_cast<T*>(obj)->*fn)();
+                    return nullptr;
+                } else {
+                    return Codec<std::decay_t<R>>::Write((static_cast<T*>(obj)->*fn)(), false);
+                }
+            };
+        }
+        info_->methods.push_back(std::move(m));
+        lastAttributes_ = &info_->methods.back().attributes;
+        return *this;
+    }
     TypeInfo* info_;
+    std::vector<std::any>* lastAttributes_ = nullptr;
 };
 
 }  // namespace engine

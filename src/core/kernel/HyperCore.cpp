@@ -1,5 +1,7 @@
 #include "core/kernel/HyperCore.h"
 
+#include "debug/AssertAttribute.h"
+
 #include "core/controllers/GameController.h"
 #include "core/kernel/Singleton.h"
 #include "core/models/GameModel.h"
@@ -15,6 +17,7 @@ namespace Kernel {
 static engine::TypeBuilder<HyperCore> reg_ = engine::TypeBuilder<HyperCore>("HyperCore")
                                                  .Base<engine::Component>()
                                                  .Field("Debug", &HyperCore::Debug)
+                                                 .With(AssertAttribute{AssertionConditionType::False})
                                                  .Field("AutoSave", &HyperCore::AutoSave)
                                                  .Field("TargetFrameRate", &HyperCore::TargetFrameRate)
                                                  .Field("FpsCriticalThreshold", &HyperCore::FpsCriticalThreshold)

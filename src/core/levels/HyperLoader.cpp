@@ -1,5 +1,7 @@
 #include "core/levels/HyperLoader.h"
 
+#include "debug/AssertAttribute.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@ static engine::TypeBuilder<HyperLoader> reg_ = engine::TypeBuilder<HyperLoader>(
                                                    .Field("WorldIcons", &HyperLoader::WorldIcons)
                                                    .Field("DevLevel", &HyperLoader::DevLevel)
                                                    .Field("LoadDevLevel", &HyperLoader::LoadDevLevel)
+                                                   .With(AssertAttribute{AssertionConditionType::False})
                                                    .Field("AutoSaveOnUnload", &HyperLoader::AutoSaveOnUnload)
                                                    .Field("ExtraDelay", &HyperLoader::ExtraDelay);
 
