@@ -121,7 +121,9 @@ TEST_F(ShippedScreensTest, BootSceneCarriesEveryScreenWired) {
 
 TEST_F(ShippedScreensTest, PrototypingKitTemplateWiresItsParts) {
     Boot(1, false);
-    engine::SceneObject* kit = engine::Instantiate("templates/screens/ProtoUI.json");
+    // The boot scene carries the kit (under the developer console); a second copy would not be the instance.
+    auto* placed = Find<ProtoUIManager>();
+    engine::SceneObject* kit = placed ? placed->GetSceneObject() : engine::Instantiate("templates/screens/ProtoUI.json");
     ASSERT_NE(kit, nullptr);
     auto* manager = &ProtoUIManager::Instance();
     EXPECT_EQ(manager->GetSceneObject(), kit);
