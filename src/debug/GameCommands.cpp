@@ -1,6 +1,6 @@
 #include "debug/GameCommands.h"
 
-#include "ads/IAdMediation.h"
+#include "ads/OzmoBrix.h"
 #include "ads/Rewarded.h"
 #include "core/controllers/GameController.h"
 #include "core/kernel/SaveMeEx.h"
@@ -12,26 +12,25 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "effects/Clouds.h"
+#include "props/SkySetter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 
 namespace {
 
-// A green sky: the sky material's horizon and overhead colours, and the fog colour with them.
+// A green sky: the level's sky setters (which repaint the sky from their colours), else the sky
+// material itself, and the fog colour with them.
 void ChromakeySky(const glm::vec4& green) {
-    engine::App* app = engine::App::Current();
-    for (engine::Component* c : app->AllComponents(true)) {
-        // A level's sky setter would paint its own colours back over ours each frame.
-        const engine::TypeInfo* t = c->GetTypeInfo();
-        if (t && t->name == "SkySetter") {
-            int depth = 0;
-            for (const char* field : {"BottomColor", "TopColor"})
-                if (const engine::FieldInfo* f = t->FindField(field, &depth)) {
-                    engine::LoadContext ctx;
-                    f->set(t->Up(c, depth), engine::Codec<glm::vec4>::Write(green, false), ctx);
-                }
-            if (const engine::MethodInfo* m = t->FindMethod("UpdateSky", &depth); m && m->invoke) m->invoke(t->Up(c, depth));
-        }
+    bool set = false;
+    for (SkySetter* sky : engine::FindObjectsOfType<SkySetter>(true)) {
+        sky->Top = green;
+        sky->Bottom = green;
+        sky->Apply();
+        set = true;
+    }
+    if (set) {
+        engine::RenderSettings::SetFogColor(green);
+        return;
     }
     if (auto sky = engine::RenderSettings::Skybox()) {
         sky->SetColor("_Color1", green);
@@ -118,7 +117,7 @@ void GameCommands::CMD_HIDE_UIi() { uiEnabled = false; }
 
 void GameCommands::CMD_DISABLE_ADS() {
     if (auto* rewarded = engine::FindObjectOfType<Kernel::Advertising::Rewarded>(true)) rewarded->SetAdsEnabled(false);
-    auto mediation = Kernel::Advertising::IAdMediation::Current();
+    auto* mediation = Kernel::Advertising::OzmoBrix::Existing();
     auto* gc = Controller();
     if (mediation && gc) mediation->HideBanner(gc->BannerPlacement);
 }
