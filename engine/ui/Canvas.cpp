@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/WindowFill.h"
 
 namespace engine {
 
@@ -159,6 +160,21 @@ void SafeArea::Fit(glm::vec2 screen, glm::vec4 safe) {
     if (rt->AnchoredPosition() != glm::vec2(0.0f)) rt->SetAnchoredPosition(glm::vec2(0.0f));
 }
 
+void WindowFill::Fit(glm::vec2 window) {
+    auto* rt = GetComponent<RectTransform>();
+    RectTransform* parent = rt ? rt->ParentRect() : nullptr;
+    if (!parent || window.x <= 0 || window.y <= 0) return;
+    glm::vec3 c[4];
+    parent->GetWorldCorners(c);
+    const float s = parent->GetTransform().LossyScale().x;
+    if (!(std::abs(s) > 1e-6f)) return;
+    const glm::vec2 lo = glm::min(glm::vec2(c[0]), glm::vec2(c[2])), hi = glm::max(glm::vec2(c[0]), glm::vec2(c[2]));
+    const glm::vec2 offMin = (glm::vec2(0.0f) - lo) / s, offMax = (window - hi) / s;
+    if (rt->AnchorMin() != glm::vec2(0.0f) || rt->AnchorMax() != glm::vec2(1.0f)) rt->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f));
+    if (glm::length(rt->OffsetMin() - offMin) > 1e-3f) rt->SetOffsetMin(offMin);
+    if (glm::length(rt->OffsetMax() - offMax) > 1e-3f) rt->SetOffsetMax(offMax);
+}
+
 static TypeBuilder<Canvas> g_canvasType = TypeBuilder<Canvas>("Canvas")
                                               .Base<Component>()
                                               .Field("RenderMode", &Canvas::RenderMode)
@@ -178,5 +194,6 @@ static TypeBuilder<CanvasGroup> g_groupType = TypeBuilder<CanvasGroup>("CanvasGr
 static TypeBuilder<RectMask> g_rectMaskType = TypeBuilder<RectMask>("RectMask").Base<Component>();
 static TypeBuilder<Mask> g_maskType = TypeBuilder<Mask>("Mask").Base<RectMask>().Field("ShowMaskGraphic", &Mask::ShowMaskGraphic);
 static TypeBuilder<SafeArea> g_safeAreaType = TypeBuilder<SafeArea>("SafeArea").Base<Component>();
+static TypeBuilder<WindowFill> g_windowFillType = TypeBuilder<WindowFill>("WindowFill").Base<Component>();
 
 }  // namespace engine

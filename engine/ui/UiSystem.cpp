@@ -13,6 +13,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/WindowFill.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiDrawContext.h"
@@ -68,13 +69,14 @@ bool IsSelfOrAncestor(const SceneObject* ancestor, const SceneObject* obj) {
     return false;
 }
 
-void LayoutWalk(Transform& t, glm::vec2 screen, glm::vec4 safe) {
+void LayoutWalk(Transform& t, glm::vec2 screen, glm::vec4 safe, glm::vec2 window, bool overlay) {
     SceneObject* obj = t.GetSceneObject();
     if (!obj->ActiveInHierarchy()) return;
     if (auto* sa = obj->GetComponent<SafeArea>(); sa && sa->Enabled()) sa->Fit(screen, safe);
+    if (auto* wf = obj->GetComponent<WindowFill>(); wf && wf->Enabled() && overlay) wf->Fit(window);
     if (auto* sr = obj->GetComponent<ScrollRect>(); sr && sr->Enabled()) sr->LayoutPages();
     if (auto* rt = obj->GetComponent<RectTransform>()) rt->ApplyLayout();
-    for (Transform* c : t.Children()) LayoutWalk(*c, screen, safe);
+    for (Transform* c : t.Children()) LayoutWalk(*c, screen, safe, window, overlay);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ void UiSystem::UpdateLayout() {
         glm::vec2 lo = glm::max(glm::vec2(safe.x, safe.y), glm::vec2(area.x, area.y));
         glm::vec2 hi = glm::min(glm::vec2(safe.x + safe.z, safe.y + safe.w), glm::vec2(area.x + area.z, area.y + area.w));
         glm::vec4 areaSafe(lo - glm::vec2(area.x, area.y), glm::max(hi - lo, glm::vec2(0.0f)));
-        LayoutWalk(c->GetTransform(), glm::vec2(area.z, area.w), areaSafe);
+        LayoutWalk(c->GetTransform(), glm::vec2(area.z, area.w), areaSafe, screen, c->RenderMode != CanvasRenderMode::WorldSpace);
     }
 }
 

@@ -211,8 +211,11 @@ void LocalAdOverlay::UpdateBanner() {
         bannerConn_ = strip->onClick.Subscribe([] { LocalAdNetwork::Shared().ClickBanner(); });
     }
     bannerRoot_->SetActive(true);
-    // The strip keeps the network's rectangle, following the window's width if it changed since.
+    // The strip keeps the network's rectangle, following the width of the play area it sits in
+    // (the whole window on a phone, the portrait column on a wide window).
     float width = static_cast<float>(engine::Screen::Width());
+    if (auto* canvas = bannerRoot_->GetComponent<engine::Canvas>())
+        width = canvas->PlayAreaFor({width, static_cast<float>(engine::Screen::Height())}).z;
     float height = banner.width > 0 ? banner.height * width / static_cast<float>(banner.width) : static_cast<float>(banner.height);
     engine::RectTransform* rt = BannerButton->GetSceneObject()->GetComponent<engine::RectTransform>();
     rt->SetSizeDelta({0.0f, std::floor(height)});

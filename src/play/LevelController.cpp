@@ -1,5 +1,6 @@
 #include "play/LevelController.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 #include <cmath>
@@ -126,7 +127,9 @@ void LevelController::ProcessTape() {
 
     const bool inGame = gameController && gameController->gameModel && gameController->GameModel().State == Models::GameState::Game;
     // A press that lands on a button or panel belongs to the interface, not to the tape.
-    if (input->GetMouseButtonDown(0) && inGame && !engine::Input::PointerOverUI() && (!currentTape || currentTape->IsThrown())) {
+    // Nor is a press while the level stands still (paused).
+    if (input->GetMouseButtonDown(0) && inGame && engine::Time::TimeScale() > 0.0f && !engine::Input::PointerOverUI() &&
+        (!currentTape || currentTape->IsThrown())) {
         CreateNewTape();
         onDownInputPos = m;
         if (Tape* tape = currentTape.Get()) tape->GetTransform().SetPosition(w);

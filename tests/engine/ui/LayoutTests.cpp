@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/WindowFill.h"
 
 using namespace engine;
 using uitest::ExpectRect;
@@ -131,6 +132,26 @@ TEST_F(RectLayout, ExpandInAPortraitPlayAreaFitsTheReferenceScreenOnEveryShape) 
         EXPECT_NEAR(k.x + k.z, c.area.x + c.area.z, 0.05f) << "corner " << at;
         EXPECT_NEAR(k.y + k.w, c.area.w, 0.05f) << "corner " << at;
         ExpectRect(PixelRect(safe), c.area, "safe area " + at);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A dim behind an end screen covers the whole window, not only the portrait play area.
+TEST_F(RectLayout, WindowFillStretchesABackdropPastThePlayArea) {
+    Canvas* canvas = ui::CreateCanvas("Canvas");
+    canvas->ScreenMatchMode = CanvasScreenMatchMode::Expand;
+    canvas->MaxAspect = 9.0f / 16.0f;
+    RectTransform* view = ui::CreateElement("View", &canvas->GetTransform());
+    view->Stretch();
+    RectTransform* dim = ui::CreateElement("Dim", &view->GetTransform());
+    dim->GetSceneObject()->AddComponent<WindowFill>();
+    for (glm::vec2 w : {glm::vec2(540, 960), glm::vec2(1280, 720), glm::vec2(800, 800)}) {
+        Screen(w);
+        app.Frame();
+        ExpectRect(PixelRect(dim), {0, 0, w.x, w.y}, "dim at " + std::to_string(int(w.x)) + "x" + std::to_string(int(w.y)));
     }
 }
 
