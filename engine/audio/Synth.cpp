@@ -463,6 +463,123 @@ std::shared_ptr<AudioClip> Rumble() {
     });
 }
 
+// ---- enemy voices: a glottal buzz shaped by three vowel formants, with breath; the pitch contour
+// and vowel make the shout, the grunts and the dying cry ----
+
+// One vowel: formant centres and levels (the first is the loudest).
+struct Vowel {
+    float f1, f2, f3;
+};
+
+struct VoiceSpec {
+    float length;
+    float peak;
+    std::function<float(float x)> pitch;  // Hz over x = t / length
+    Vowel from, to;                      // the vowel glides from one to the other
+    float breath;                        // share of aspiration noise
+    float attack, release;               // seconds
+    float roughness;                     // pitch jitter, 0..1 (a strained throat)
+};
+
+std::shared_ptr<AudioClip> Vocal(const std::string& name, const VoiceSpec& v) {
+    Noise noise(Seed(name));
+    Noise jitter(Seed(name + "/jitter"));
+    Svf f1, f2, f3, breathBp;
+    f1.q = 6.0f;
+    f2.q = 8.0f;
+    f3.q = 10.0f;
+    breathBp.q = 1.2f;
+    float phase = 0.0f, wobble = 0.0f;
+    return Render(v.length, v.peak, [=](float t) mutable {
+        const float x = std::clamp(t / v.length, 0.0f, 1.0f);
+        wobble += (jitter() * 0.5f - wobble) * 0.02f;
+        const float hz = v.pitch(x) * (1.0f + v.roughness * 0.06f * wobble);
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        // A glottal pulse: a falling ramp with a soft corner, rich in harmonics.
+        const float pulse = 1.0f - 2.0f * phase;
+        const float glottal = pulse * pulse * pulse;
+        const float k = x * x * (3.0f - 2.0f * x);
+        f1.Run(glottal, v.from.f1 + (v.to.f1 - v.from.f1) * k);
+        f2.Run(glottal, v.from.f2 + (v.to.f2 - v.from.f2) * k);
+        f3.Run(glottal, v.from.f3 + (v.to.f3 - v.from.f3) * k);
+        breathBp.Run(noise(), 1800.0f);
+        const float voiced = f1.band * 1.0f + f2.band * 0.55f + f3.band * 0.25f;
+        const float env = std::min(t / v.attack, 1.0f) * std::min(std::max(v.length - t, 0.0f) / v.release, 1.0f);
+        return (voiced * (1.0f - v.breath) + breathBp.band * v.breath * 1.5f) * env;
+    });
+}
+
+const Vowel kAh{750, 1200, 2500}, kEh{550, 1750, 2500}, kUh{600, 1000, 2400}, kOh{500, 850, 2400}, kAr{700, 1150, 1700},
+    kHm{300, 900, 2200};
+
+std::shared_ptr<AudioClip> EnemyAnger1() {
+    // "Hey!": a sharp rise into an open vowel, held and cut.
+    return Vocal("enemy_anger_1", {0.55f, 0.8f, [](float x) { return 170.0f + 90.0f * std::min(x / 0.25f, 1.0f) - 40.0f * std::max(x - 0.6f, 0.0f); },
+                                   kEh, kAh, 0.15f, 0.02f, 0.12f, 0.6f});
+}
+std::shared_ptr<AudioClip> EnemyAnger2() {
+    // "Oi-yah!": a lower bark that swells and falls away.
+    return Vocal("enemy_anger_2", {0.6f, 0.8f, [](float x) { return 150.0f + 70.0f * std::sin(kPi * std::min(x * 1.4f, 1.0f)); }, kOh,
+                                   kAh, 0.18f, 0.03f, 0.15f, 0.8f});
+}
+std::shared_ptr<AudioClip> EnemyGrunt(const char* name, float base, float length, Vowel vowel) {
+    // A strained "hngh": short, low, pushed out against the tape.
+    return Vocal(name, {length, 0.7f, [base](float x) { return base * (1.0f + 0.12f * std::sin(kPi * x)) * (1.0f - 0.1f * x); }, kHm, vowel,
+                        0.3f, 0.015f, 0.06f, 1.0f});
+}
+std::shared_ptr<AudioClip> EnemyGrunt1() { return EnemyGrunt("enemy_grunt_1", 115.0f, 0.28f, kUh); }
+std::shared_ptr<AudioClip> EnemyGrunt2() { return EnemyGrunt("enemy_grunt_2", 128.0f, 0.22f, kAh); }
+std::shared_ptr<AudioClip> EnemyGrunt3() { return EnemyGrunt("enemy_grunt_3", 104.0f, 0.34f, kOh); }
+std::shared_ptr<AudioClip> EnemyHit() {
+    // "Oof!" against a wall: a short winded vowel over a body thud.
+    auto oof = Vocal("enemy_hit", {0.25f, 1.0f, [](float x) { return 190.0f - 60.0f * x; }, kUh, kOh, 0.35f, 0.005f, 0.08f, 0.5f});
+    Osc o;
+    Noise noise(Seed("enemy_hit/thud"));
+    Svf lp;
+    const std::vector<int16_t>& voice = oof->Samples();
+    return Render(0.28f, 0.75f, [=, &voice](float t) mutable {
+        const size_t i = size_t(t * kRate);
+        const float v = i < voice.size() ? float(voice[i]) / 32767.0f : 0.0f;
+        lp.Run(noise(), 500.0f);
+        const float thud = o.Sine(80.0f - 25.0f * std::min(t / 0.06f, 1.0f)) * Perc(t, 0.002f, 0.05f) + lp.low * Perc(t, 0.001f, 0.02f);
+        return v * 0.7f + thud * 0.8f;
+    });
+}
+std::shared_ptr<AudioClip> EnemyDeath1() {
+    // "Aaargh": a long cry that rises, cracks and sinks as the body goes limp.
+    return Vocal("enemy_death_1", {0.95f, 0.8f, [](float x) { return 210.0f + 60.0f * std::sin(kPi * std::min(x * 2.5f, 1.0f)) - 110.0f * x * x; },
+                                   kAh, kAr, 0.2f, 0.03f, 0.35f, 1.0f});
+}
+std::shared_ptr<AudioClip> EnemyDeath2() {
+    // "Nooo...": a falling moan.
+    return Vocal("enemy_death_2", {0.9f, 0.8f, [](float x) { return 190.0f - 85.0f * x; }, kUh, kOh, 0.22f, 0.05f, 0.4f, 0.7f});
+}
+
+std::shared_ptr<AudioClip> Confetti() {
+    // Party poppers: a bright crack, then a shower of paper rustle and little tinkles.
+    Noise noise(Seed("confetti"));
+    Noise sparkle(Seed("confetti/sparkle"));
+    Svf hp, bp;
+    bp.q = 2.0f;
+    Osc a, b;
+    float nextTink = 0.05f, tinkStart = -1.0f, tinkHz = 2000.0f;
+    const float len = 1.1f;
+    return Render(len, 0.65f, [=](float t) mutable {
+        hp.Run(noise(), 2200.0f);
+        const float crack = hp.high * Perc(t, 0.0005f, 0.02f) * 1.5f + a.Sine(140.0f) * Perc(t, 0.001f, 0.03f) * 0.6f;
+        bp.Run(noise(), 5000.0f);
+        const float rustle = bp.band * Hump(t - 0.02f, len - 0.02f) * 0.35f;
+        if (t >= nextTink) {
+            tinkStart = t;
+            tinkHz = sparkle.Uniform(2200.0f, 4200.0f);
+            nextTink = t + sparkle.Uniform(0.03f, 0.12f) * (1.0f + t);
+        }
+        const float tink = b.Sine(tinkHz) * Perc(t - tinkStart, 0.001f, 0.04f) * 0.25f * std::exp(-t / 0.6f);
+        return crack + rustle + tink;
+    });
+}
+
 const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"click", Click},       {"pop", Pop},           {"whoosh", Whoosh}, {"tape_pull", TapePull}, {"snap", Snap},
     {"crackle", Crackle},   {"footstep", Footstep}, {"coin", Coin},     {"thump", Thump},        {"fanfare", Fanfare},
@@ -472,6 +589,9 @@ const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"zap", Zap},
     {"balloon_pop", BalloonPop},      {"inflate", Inflate},             {"explosion", Explosion},
     {"wood_hit", WoodHit},            {"wood_break", WoodBreak},        {"rumble", Rumble},
+    {"enemy_anger_1", EnemyAnger1},   {"enemy_anger_2", EnemyAnger2},   {"enemy_grunt_1", EnemyGrunt1},
+    {"enemy_grunt_2", EnemyGrunt2},   {"enemy_grunt_3", EnemyGrunt3},   {"enemy_hit", EnemyHit},
+    {"enemy_death_1", EnemyDeath1},   {"enemy_death_2", EnemyDeath2},   {"confetti", Confetti},
 };
 
 const std::string kPrefix = "builtin:sound/";

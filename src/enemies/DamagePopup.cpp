@@ -1,50 +1,46 @@
 #include "enemies/DamagePopup.h"
 
-#include "engine/core/App.h"
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/tween/TweenSubsystem.h"
 
 static engine::TypeBuilder<DamagePopup> reg_ = engine::TypeBuilder<DamagePopup>("DamagePopup")
-                                                   .Base<engine::Component>()
-                                                   .Field("ExtraY", &DamagePopup::ExtraY)
-                                                   .Field("Duration", &DamagePopup::Duration)
-                                                   .Field("FloatDuration", &DamagePopup::FloatDuration)
-                                                   .Field("JumpPower", &DamagePopup::JumpPower)
-                                                   .Field("RandomPos", &DamagePopup::RandomPos)
-                                                   .Field("Delay", &DamagePopup::Delay)
+                                                   .Base<Popup>()
                                                    .Field("RegularColor", &DamagePopup::RegularColor)
-                                                   .Field("TextMesh", &DamagePopup::TextMesh);
-
-void DamagePopup::Awake() {
-    engine::TweenSubsystem::Ensure();
-    if (!TextMesh) TextMesh = GetComponentInChildren<engine::TextMesh>(true);
-}
+                                                   .Field("PositiveColor", &DamagePopup::PositiveColor)
+                                                   .Field("NegativeColor", &DamagePopup::NegativeColor)
+                                                   .Field("CriticalColor", &DamagePopup::CriticalColor)
+                                                   .Field("StunColor", &DamagePopup::StunColor)
+                                                   .Field("RandomPos", &DamagePopup::RandomPos)
+                                                   .Field("Delay", &DamagePopup::Delay);
 
 void DamagePopup::Show(const std::string& message) {
-    if (!TextMesh) TextMesh = GetComponentInChildren<engine::TextMesh>(true);
-    if (!TextMesh) return;
-    TextMesh->SetColor(RegularColor);
-    TextMesh->SetText(message);
+    SetColor(RegularColor);
+    SetText(message);
+}
+
+void DamagePopup::Show(float damage, bool /*isCritical*/, bool /*isStun*/) {
+    if (!std::isfinite(damage)) damage = 0.0f;
+    // The integer part, saturated so an absurd number still prints.
+    const double whole = std::trunc(std::clamp(double(damage), -2.0e9, 2.0e9));
+    const long long n = static_cast<long long>(whole);
+    if (damage > 0.0f) {
+        SetColor(PositiveColor);
+        SetText("+" + std::to_string(n));
+    } else if (damage < 0.0f) {
+        SetColor(NegativeColor);
+        SetText(std::to_string(n));
+    } else {
+        SetColor(RegularColor);
+        SetText("0");
+    }
 }
 
 void DamagePopup::Start() {
-    engine::Transform* t = &GetTransform();
-    const glm::vec3 landing = t->Position() + glm::vec3(engine::Random::Range(-RandomPos, RandomPos),
-                                                        ExtraY + engine::Random::Range(-RandomPos, RandomPos),
-                                                        engine::Random::Range(-RandomPos, RandomPos));
-    engine::Ref<engine::SceneObject> obj(GetSceneObject());
-    const float floatFor = FloatDuration;
-    engine::TweenManager::Instance()
-        .Jump([obj, landing] { return obj ? obj->GetTransform().Position() : landing; },
-              [obj](glm::vec3 p) {
-                  if (obj) obj->GetTransform().SetPosition(p);
-              },
-              landing, JumpPower, 1, Duration)
-        .SetDelay(Delay)
-        .SetLink(engine::LinkTo(this))
-        .OnComplete([obj, floatFor] {
-            if (obj) engine::App::Current()->Destroy(obj.Get(), floatFor);
-        });
+    const glm::vec3 landing = GetTransform().Position() + glm::vec3(engine::Random::Range(-RandomPos, RandomPos),
+                                                                   ExtraY + engine::Random::Range(-RandomPos, RandomPos),
+                                                                   engine::Random::Range(-RandomPos, RandomPos));
+    JumpTo(landing, Delay);
 }

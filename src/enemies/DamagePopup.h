@@ -1,30 +1,28 @@
-// A kill text that jumps off an enemy: a floating 3D text copied from the enemy's popup template,
-// given its text, thrown up on its first frame and gone a little later.
+// A kill or damage text that jumps off an enemy: a floating 3D text copied from the enemy's popup
+// template, given its text and colour, thrown to a slightly random point above and gone a little
+// after it lands.
 #pragma once
 #include <string>
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/render/TextMesh.h"
+#include "enemies/Popup.h"
 
-class DamagePopup : public engine::Component {
+class DamagePopup : public Popup {
 public:
-    float ExtraY = 2.0f;         // rise of the jump
-    float Duration = 0.5f;       // jump time
-    float FloatDuration = 2.0f;  // stays this long after the jump
-    float JumpPower = 3.0f;
-    float RandomPos = 0.3f;      // spread of the landing point
-    float Delay = 0.0f;          // before the jump
     glm::vec4 RegularColor{1, 1, 1, 1};
-    engine::Ref<engine::TextMesh> TextMesh;  // the text; its own when not set
+    glm::vec4 PositiveColor{0.35f, 1.0f, 0.4f, 1};
+    glm::vec4 NegativeColor{1.0f, 0.3f, 0.25f, 1};
+    glm::vec4 CriticalColor{1.0f, 0.85f, 0.2f, 1};
+    glm::vec4 StunColor{0.45f, 0.75f, 1.0f, 1};
+    float RandomPos = 0.3f;  // spread of the landing point
+    float Delay = 0.0f;      // before the jump
 
+    // A message (the kill texts) in the regular colour.
     void Show(const std::string& message);
+    // A number: "+N" in the positive colour, "-N" in the negative one, "0" in the regular one
+    // (N the integer part). The two flags are accepted and change nothing.
+    void Show(float damage, bool isCritical, bool isStun);
 
-    void Awake() override;
     void Start() override;
-    bool WantsUpdate() const override { return false; }
-    bool WantsFixedUpdate() const override { return false; }
-    bool WantsLateUpdate() const override { return false; }
 };
