@@ -132,7 +132,13 @@ class Level:
     def color(self, key, fallback):
         return self.theme.get(key, fallback)
 
-    def enemy(self, e, where, stage_platforms):
+    def plain_enemy_template(self, stage_kind):
+        # The tutorial stop's enemy slows down along its clips so the first throws have time.
+        if stage_kind == "tutorial" and self.t.get("tutorialEnemy"):
+            return self.t["tutorialEnemy"]
+        return self.t["enemy"]
+
+    def enemy(self, e, where, stage_platforms, stage_kind="normal"):
         if isinstance(e, list):
             e = {"at": e}
         if "at" not in e or len(e["at"]) not in (2, 3):
@@ -150,7 +156,7 @@ class Level:
         if e.get("boss"):
             tpl = self.t["boss"]
         elif kind == "plain":
-            tpl = self.t["enemy"]
+            tpl = self.plain_enemy_template(stage_kind)
         else:
             tpl = ENEMY_KINDS[kind]
         fields = dict(self.defaults.get("enemy", {}))
@@ -223,7 +229,7 @@ class Level:
                 if kind != "boss":
                     fail(f"{where}.enemies[{j}]", "a boss stands in a boss stage")
                 boss_seen = True
-            children.append(self.enemy(e, f"{where}.enemies[{j}]", platforms))
+            children.append(self.enemy(e, f"{where}.enemies[{j}]", platforms, kind))
         if kind == "boss":
             if not boss_seen:
                 fail(where, "a boss stage needs one enemy with \"boss\": true")

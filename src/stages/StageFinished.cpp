@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
@@ -41,6 +42,17 @@ void StageFinished::Start() {
             if (self) self->OnStageComplete(s);
         }));
     }
+    // The confetti is authored in the camera's frame (a little ahead of it): it goes under the main
+    // camera keeping that placement, so every stop's burst is in view.
+    if (fx && !fx->GetComponentInParent<engine::Camera>())
+        if (engine::Camera* cam = engine::Camera::Main()) {
+            engine::Transform& t = fx->GetTransform();
+            const glm::vec3 p = t.LocalPosition();
+            const glm::quat r = t.LocalRotation();
+            t.SetParent(&cam->GetTransform(), false);
+            t.SetLocalPosition(p);
+            t.SetLocalRotation(r);
+        }
     if (text) {
         _startPos = text->GetTransform().LocalPosition();
         text->GetSceneObject()->SetActive(false);

@@ -6,6 +6,17 @@
 
 #include "EnemyFixture.h"
 #include "enemies/DamagePopup.h"
+#include "enemies/Electrocuted.h"
+#include "enemies/EnemyHealthBar.h"
+#include "enemies/EnemySounds.h"
+#include "enemies/TutorialEnemy.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Canvas.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "stages/StageFinished.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Layers.h"
@@ -100,4 +111,66 @@ TEST_F(EnemyContentTest, TemplateWithoutItsPartsStillFightsAndNamesWhatIsMissing
     e->Bound({0, 0, 1});
     e->Bound({0, 0, 1});
     EXPECT_TRUE(e->IsKilled());
+}
+
+// Every enemy the campaign places speaks, shows its bar and shocks under electric tape; the
+// tutorial one also slows down.
+TEST_F(EnemyContentTest, EnemyTemplatesCarryTheirFeedback) {
+    for (const char* path : {"templates/enemies/Enemy.json", "templates/enemies/Boss.json", "templates/enemies/TutorialEnemy.json",
+                             "templates/enemies/EnemyBrute.json", "templates/enemies/EnemyRunner.json", "templates/enemies/EnemyTough.json"}) {
+        SCOPED_TRACE(path);
+        engine::LogCapture log;
+        engine::SceneObject* o = engine::Instantiate(path, nullptr, glm::vec3(0, 0, 5));
+        ASSERT_NE(o, nullptr);
+        Frames(1);
+        for (const auto& l : log.Lines()) EXPECT_LT(l.level, engine::LogLevel::Warning) << l.text;
+        auto* sounds = o->GetComponent<EnemySounds>();
+        ASSERT_NE(sounds, nullptr);
+        for (const auto* list : {&sounds->angerSounds, &sounds->struggleSounds, &sounds->hitSounds, &sounds->deathSounds}) {
+            ASSERT_FALSE(list->empty());
+            for (const auto& clip : *list) {
+                ASSERT_TRUE(clip);
+                EXPECT_LT(clip->Peak(), 0.9f) << clip->GetName() << " has headroom";
+            }
+        }
+        EXPECT_NE(o->GetComponent<Electrocuted>(), nullptr);
+        auto* bar = o->GetComponentInChildren<EnemyHealthBar>(true);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->Fill);
+        ASSERT_TRUE(bar->Canvas);
+        EXPECT_EQ(bar->Canvas->RenderMode, engine::CanvasRenderMode::WorldSpace);
+        EXPECT_FALSE(bar->Canvas->Enabled());
+        auto* e = o->GetComponent<Enemy>();
+        e->Bound({0, 0, -1});
+        EXPECT_TRUE(bar->Canvas->Enabled());
+        EXPECT_LT(bar->Fill->GetFillAmount(), 1.0f);
+        const bool tutorial = std::string(path).find("Tutorial") != std::string::npos;
+        EXPECT_EQ(o->GetComponent<TutorialEnemy>() != nullptr, tutorial);
+        if (tutorial) {
+            auto* animator = o->GetComponentInChildren<engine::Animator>();
+            ASSERT_NE(animator, nullptr);
+            EXPECT_TRUE(animator->HasParameter("Slow")) << "the tutorial clips carry the curve";
+        }
+        engine::App::Current()->Destroy(o);
+        Frames(1);
+    }
+}
+
+TEST_F(EnemyContentTest, StageFinishedTemplateWiresItsConfettiTextAndSounds) {
+    engine::LogCapture log;
+    engine::SceneObject* o = engine::Instantiate("templates/stages/StageFinished.json");
+    ASSERT_NE(o, nullptr);
+    auto* f = o->GetComponent<StageFinished>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->fx);
+    EXPECT_TRUE(f->text);
+    EXPECT_TRUE(f->fxAudioSource);
+    ASSERT_TRUE(f->confettiSound);
+    ASSERT_TRUE(f->winSound);
+    EXPECT_LT(f->confettiSound->Peak(), 0.9f);
+    EXPECT_LT(f->winSound->Peak(), 0.9f);
+    EXPECT_FALSE(f->strings.empty());
+    Frames(1);
+    EXPECT_FALSE(f->text->GetSceneObject()->ActiveSelf()) << "the praise is hidden until a stage is cleared";
+    for (const auto& l : log.Lines()) EXPECT_LT(l.level, engine::LogLevel::Warning) << l.text;
 }
