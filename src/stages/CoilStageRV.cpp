@@ -90,3 +90,18 @@ void CoilStageRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const std:
         OnComplete();
     }
 }
+
+bool CoilStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
+    if (!Coil) return false;
+    part = Coil->GetTransform().Position();
+    float best = -1.0f;
+    for (const auto& s : StopBodies) {
+        if (!s) continue;
+        const float d = glm::length(s->GetTransform().Position() - part);
+        if (best < 0.0f || d < best) {
+            best = d;
+            anchor = s->GetTransform().Position();
+        }
+    }
+    return best >= 0.0f;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "stages/IRescueHazard.h"
 #include "stages/MachineFlash.h"
 #include "stages/StageRV.h"
 #include "tape/ITapeAttachListener.h"
@@ -14,7 +15,7 @@ namespace engine {
 class AudioSource;
 }
 
-class CoilStageRV : public StageRV, public ITapeAttachListener {
+class CoilStageRV : public StageRV, public ITapeAttachListener, public IRescueHazard {
 public:
     // ---- authored ----
     engine::Ref<engine::Rigidbody> Coil;
@@ -26,6 +27,9 @@ public:
 
     void OnTapeConnected(TapeRigidbody*, Tape*) override {}
     void OnTapeAttached(const std::vector<TapeBodyRef>& all, const std::vector<TapeBodyRef>& just, Tape* tape) override;
+
+    bool HazardRunning() const override { return isActive && Coil && !StopBodies.empty(); }
+    bool SnapTarget(glm::vec3& part, glm::vec3& anchor) const override;
 
     void OnBeginTrigger() override;
     void OnBeginWatchingRV() override;

@@ -2,9 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/Rigidbody.h"
 #include "stages/PressRV.h"
 
-static engine::TypeBuilder<PressStageRV> reg_ = engine::TypeBuilder<PressStageRV>("PressStageRV").Base<StageRV>();
+static engine::TypeBuilder<PressStageRV> reg_ =
+    engine::TypeBuilder<PressStageRV>("PressStageRV").Base<StageRV>().Field("StopBodies", &PressStageRV::StopBodies);
 
 void PressStageRV::Awake() {
     StageRV::Awake();
@@ -23,4 +25,21 @@ bool PressStageRV::CheckComplete() const {
     // Arriving at a stop without enemies must not pass it before the press was stopped.
     if (press && press->Snaps() < press->SnapsToStop) return false;
     return StageRV::CheckComplete();
+}
+
+bool PressStageRV::HazardRunning() const { return press && press->Active() && press->Rate() > 0.0f; }
+
+bool PressStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
+    if (!press || !press->Kernel) return false;
+    part = press->Kernel->GetTransform().Position();
+    float best = -1.0f;
+    for (const auto& s : StopBodies) {
+        if (!s) continue;
+        const float d = glm::length(s->GetTransform().Position() - part);
+        if (best < 0.0f || d < best) {
+            best = d;
+            anchor = s->GetTransform().Position();
+        }
+    }
+    return best >= 0.0f;
 }

@@ -1,14 +1,24 @@
 // A rescue stop under a hydraulic press: the stop is won when the press is neutralised by tape.
 #pragma once
+#include <vector>
+
 #include "engine/core/Event.h"
+#include "engine/physics/Rigidbody.h"
+#include "stages/IRescueHazard.h"
 #include "stages/StageRV.h"
 
 class PressRV;
 
-class PressStageRV : public StageRV {
+class PressStageRV : public StageRV, public IRescueHazard {
 public:
     PressRV* Press() const { return press.Get(); }
     bool CheckComplete() const override;
+    bool HazardRunning() const override;
+    bool SnapTarget(glm::vec3& part, glm::vec3& anchor) const override;
+
+    // ---- authored ----
+    // What a strip may hold the ram to (pillars, the frame); the bot aims between them and the ram.
+    std::vector<engine::Ref<engine::Rigidbody>> StopBodies;
 
     void Awake() override;
 

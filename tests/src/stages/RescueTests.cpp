@@ -440,3 +440,79 @@ TEST_F(CoilTest, CoilWithoutAnchorsStaysStill) {
 
 }  // namespace
 }  // namespace screenstest
+
+#include "props/Balloon.h"
+#include "stages/ChainSawRV.h"
+#include "stages/ChainsawStageRV.h"
+
+namespace screenstest {
+namespace {
+
+class ChainsawTest : public MachineTest {
+protected:
+    void MakeSaw(int snapsToStop) {
+        engine::SceneObject* root = app->CreateDetached("SawStop", nullptr, nullptr);
+        stage = root->AddComponent<ChainsawStageRV>();
+        engine::SceneObject* v = app->CreateDetached("Victim", &root->GetTransform(), nullptr);
+        victims.push_back(v->AddComponent<Victim>());
+        TapeRigidbody* sawBody = Body("Saw", &root->GetTransform());
+        sawBody->GetTransform().SetPosition({0, 4, 5});
+        saw = sawBody->GetSceneObject()->AddComponent<ChainSawRV>();
+        saw->TargetHeight = 1.0f;
+        saw->MoveDuration = 3.0f;
+        for (int i = 0; i < 2; ++i) {
+            balloons[i] = Body(i ? "BalloonR" : "BalloonL", &root->GetTransform());
+            balloons[i]->GetSceneObject()->AddComponent<::Balloon>();
+        }
+        anchor = Body("Beam", &root->GetTransform(), false);
+        stage->ChainSaw = saw;
+        stage->StopBodies = {anchor};
+        stage->SnapsToStop = snapsToStop;
+        app->Adopt({root});
+        app->Frame();
+    }
+    float SawY() const { return saw->GetTransform().Position().y; }
+    ChainsawStageRV* stage = nullptr;
+    ChainSawRV* saw = nullptr;
+    TapeRigidbody* balloons[2] = {nullptr, nullptr};
+    TapeRigidbody* anchor = nullptr;
+};
+
+TEST_F(ChainsawTest, EachBalloonTiedToAnAnchorSlowsTheSawUntilTheLastStopsIt) {
+    MakeSaw(3);
+    stage->OnBeginTrigger();
+    EXPECT_TRUE(saw->Moving()) << "the saw comes down while the offer shows";
+    Press(help);
+    const float held = SawY();
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(SawY(), held) << "held still during the video";
+    EXPECT_TRUE(balloons[0]->IsKinematic());
+    provider->Finish(true);
+    EXPECT_FALSE(balloons[0]->IsKinematic()) << "the balloons float again after the video";
+    EXPECT_FLOAT_EQ(saw->Speed, 1.0f);
+
+    Report(*stage, NewTape(), {balloons[0], balloons[1]});
+    Report(*stage, NewTape(), {anchor});
+    EXPECT_EQ(stage->Snaps(), 0) << "balloons alone or an anchor alone never count";
+    const std::vector<float> speeds{2.0f / 3.0f, 1.0f / 3.0f, 0.0f};
+    Tape* first = nullptr;
+    for (size_t i = 0; i < speeds.size(); ++i) {
+        Tape* t = NewTape();
+        if (!first) first = t;
+        Report(*stage, t, {balloons[i % 2], anchor});
+        Report(*stage, first, {balloons[0], anchor, balloons[1]});
+        EXPECT_EQ(stage->Snaps(), int(i) + 1) << "the same strip reporting again counts once";
+        EXPECT_NEAR(saw->Speed, speeds[i], 1e-5f);
+        if (i + 1 < speeds.size()) EXPECT_FALSE(stage->PendingComplete());
+    }
+    EXPECT_TRUE(stage->PendingComplete()) << "stopped: now the victims thank the player";
+    EXPECT_FALSE(stage->IsComplete());
+    const float stopped = SawY();
+    Seconds(1.0f);
+    EXPECT_FLOAT_EQ(SawY(), stopped);
+    Seconds(5.5f);
+    EXPECT_TRUE(stage->IsComplete());
+}
+
+}  // namespace
+}  // namespace screenstest

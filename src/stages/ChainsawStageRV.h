@@ -1,0 +1,50 @@
+// A rescue stop under a descending chainsaw held up by balloons: every new strip that ties a
+// balloon to an anchor slows the saw and flashes it; `SnapsToStop` of them stop it and win the
+// stop. During the rescue video the saw and the balloons hold still.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "stages/IRescueHazard.h"
+#include "stages/MachineFlash.h"
+#include "stages/StageRV.h"
+#include "tape/ITapeAttachListener.h"
+
+class Balloon;
+class ChainSawRV;
+
+class ChainsawStageRV : public StageRV, public ITapeAttachListener, public IRescueHazard {
+public:
+    // ---- authored ----
+    float BalloonUpForce = 6.0f;  // lift of every balloon below the stop, taped or not
+    engine::Ref<ChainSawRV> ChainSaw;
+    std::vector<engine::Ref<engine::Rigidbody>> StopBodies;
+    int32_t SnapsToStop = 0;
+
+    int32_t Snaps() const { return snaps; }
+    bool IsActive() const { return isActive; }
+
+    void SetPause(bool pause);
+
+    void OnTapeConnected(TapeRigidbody*, Tape*) override {}
+    void OnTapeAttached(const std::vector<TapeBodyRef>& all, const std::vector<TapeBodyRef>& just, Tape* tape) override;
+
+    bool HazardRunning() const override;
+    bool SnapTarget(glm::vec3& part, glm::vec3& anchor) const override;
+
+    void OnBeginTrigger() override;
+    void OnBeginWatchingRV() override;
+    void OnCompleteWatchingRV() override;
+    void OnComplete() override;
+
+    void Awake() override;
+
+private:
+    std::vector<Balloon*> Balloons() const;
+
+    int32_t snaps = 0;
+    bool isActive = true;
+    std::vector<engine::Ref<Tape>> processedTapes;
+    MachineFlash flash_;
+};
