@@ -580,6 +580,104 @@ std::shared_ptr<AudioClip> Confetti() {
     });
 }
 
+// ---- rescue machines and the people they threaten ----
+
+std::shared_ptr<AudioClip> SawLoop() {
+    // A chainsaw blade at speed: a buzzing two-stroke motor under the whine of the teeth. One
+    // second that loops: every partial completes whole cycles in it.
+    Noise noise(Seed("saw"));
+    Svf bp;
+    bp.q = 3.0f;
+    return Render(1.0f, 0.55f, [=](float t) mutable {
+        float motor = 0.0f;
+        for (int h = 1; h <= 6; ++h) motor += std::sin(2 * kPi * 55.0f * float(h) * t) / float(h);
+        float chop = 0.6f + 0.4f * std::sin(2 * kPi * 22.0f * t);
+        bp.Run(noise(), 2400.0f);
+        float whine = std::sin(2 * kPi * 880.0f * t) * 0.25f + std::sin(2 * kPi * 1320.0f * t) * 0.12f;
+        return motor * 0.5f * chop + whine + bp.band * 0.5f;
+    });
+}
+
+std::shared_ptr<AudioClip> HydraulicLoop() {
+    // A hydraulic press straining: a deep pump hum with a pulsing hiss of oil under pressure.
+    Noise noise(Seed("hydraulic"));
+    Svf lp, hp;
+    return Render(1.0f, 0.5f, [=](float t) mutable {
+        float hum = std::sin(2 * kPi * 50.0f * t) + 0.5f * std::sin(2 * kPi * 100.0f * t) + 0.25f * std::sin(2 * kPi * 150.0f * t);
+        float pump = 0.7f + 0.3f * std::sin(2 * kPi * 4.0f * t);
+        float n = noise();
+        lp.Run(n, 300.0f);
+        hp.Run(n, 4000.0f);
+        return hum * 0.35f * pump + lp.low * 0.8f + hp.high * 0.12f * (0.5f + 0.5f * std::sin(2 * kPi * 2.0f * t));
+    });
+}
+
+std::shared_ptr<AudioClip> CoilLoop() {
+    // An electric coil arcing: mains buzz with a crackle of sparks at random moments.
+    Noise noise(Seed("coil_hum"));
+    Noise spark(Seed("coil_hum/sparks"));
+    Svf hp;
+    float next = 0.02f, start = -1.0f, level = 0.0f;
+    return Render(1.0f, 0.55f, [=](float t) mutable {
+        float buzz = 0.0f;
+        for (int h = 1; h <= 8; h += 1) buzz += std::sin(2 * kPi * 100.0f * float(h) * t) / float(h * h) * (h % 2 ? 1.0f : 0.5f);
+        if (t >= next) {
+            start = t;
+            level = spark.Uniform(0.2f, 1.0f);
+            next = t + spark.Uniform(0.02f, 0.12f);
+        }
+        hp.Run(noise(), 3000.0f);
+        float crack = hp.high * level * std::exp(-(t - start) / 0.004f);
+        return buzz * 0.4f + crack;
+    });
+}
+
+std::shared_ptr<AudioClip> Clank() {
+    // A strip yanking on a machine: a heavy metal knock with a short ring.
+    Noise noise(Seed("clank"));
+    Svf bp;
+    bp.q = 4.0f;
+    return Render(0.45f, 0.7f, [=](float t) mutable {
+        float ring = (std::sin(2 * kPi * 420.0f * t) + 0.6f * std::sin(2 * kPi * 1130.0f * t) + 0.3f * std::sin(2 * kPi * 2210.0f * t)) *
+                     Perc(t, 0.001f, 0.09f);
+        bp.Run(noise(), 900.0f);
+        float knock = bp.band * Perc(t, 0.0005f, 0.02f) * 2.0f;
+        return ring * 0.6f + knock;
+    });
+}
+
+// A sung syllable: a voice at `hz` gliding by `glide` over `len`, shaped like a vowel.
+float Syllable(float t, float len, float hz, float glide, Osc& o, Svf& f1, Svf& f2) {
+    if (t < 0 || t > len) return 0.0f;
+    float x = t / len;
+    float v = o.Sine(hz * (1.0f + glide * x));
+    v = v + 0.5f * std::sin(2.0f * o.phase) + 0.3f * std::sin(3.0f * o.phase);
+    f1.Run(v, 700.0f);
+    f2.Run(v, 1200.0f);
+    return (f1.band + f2.band * 0.6f) * Hump(t, len);
+}
+
+std::shared_ptr<AudioClip> Plea() {
+    // "Help!": two short rising syllables, a little shaky.
+    Osc o;
+    Svf f1, f2;
+    f1.q = f2.q = 5.0f;
+    return Render(0.7f, 0.5f, [=](float t) mutable {
+        float wobble = 1.0f + 0.03f * std::sin(2 * kPi * 7.0f * t);
+        return Syllable(t, 0.22f, 330.0f * wobble, 0.25f, o, f1, f2) + Syllable(t - 0.3f, 0.35f, 380.0f * wobble, 0.4f, o, f1, f2);
+    });
+}
+
+std::shared_ptr<AudioClip> Thanks() {
+    // "Thank you!": a bright high syllable falling to a lower warm one.
+    Osc o;
+    Svf f1, f2;
+    f1.q = f2.q = 5.0f;
+    return Render(0.6f, 0.5f, [=](float t) mutable {
+        return Syllable(t, 0.2f, 520.0f, 0.1f, o, f1, f2) + Syllable(t - 0.24f, 0.3f, 400.0f, -0.15f, o, f1, f2);
+    });
+}
+
 const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"click", Click},       {"pop", Pop},           {"whoosh", Whoosh}, {"tape_pull", TapePull}, {"snap", Snap},
     {"crackle", Crackle},   {"footstep", Footstep}, {"coin", Coin},     {"thump", Thump},        {"fanfare", Fanfare},
@@ -592,6 +690,8 @@ const std::pair<const char*, std::shared_ptr<AudioClip> (*)()> kVoices[] = {
     {"enemy_anger_1", EnemyAnger1},   {"enemy_anger_2", EnemyAnger2},   {"enemy_grunt_1", EnemyGrunt1},
     {"enemy_grunt_2", EnemyGrunt2},   {"enemy_grunt_3", EnemyGrunt3},   {"enemy_hit", EnemyHit},
     {"enemy_death_1", EnemyDeath1},   {"enemy_death_2", EnemyDeath2},   {"confetti", Confetti},
+    {"saw", SawLoop},                 {"hydraulic", HydraulicLoop},     {"coil_hum", CoilLoop},
+    {"clank", Clank},                 {"plea", Plea},                   {"thanks", Thanks},
 };
 
 const std::string kPrefix = "builtin:sound/";

@@ -189,7 +189,7 @@ TEST_F(AudioTest, SpatialBlendAttenuatesAndPansByTheListener) {
 TEST_F(AudioTest, EverySynthesisedEffectIsShortAudibleAndSurvivesAWavRoundTrip) {
     auto dir = std::filesystem::temp_directory_path() / ("wrap-synth-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    ASSERT_EQ(Synth::Names().size(), 35u);
+    ASSERT_EQ(Synth::Names().size(), 41u);
     for (const std::string& name : Synth::Names()) {
         SCOPED_TRACE(name);
         auto clip = Synth::Make(name);
