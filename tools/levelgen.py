@@ -15,6 +15,11 @@ Props of a stage (each key is a list; positions in the stop's frame like the res
 
     "balloons":   [[x, z, y], ...]           a hovering red balloon, its centre y up (default 2.4);
                                              tape it to an enemy and it lifts him away
+
+Rescue stops ("type": "rescue", "press", "coil" or "saw") hold "victims": [[x, z, turn], ...] or
+[{"at": [x, z], "model": "worker", "turn": 30}, ...] and, for the machines, "snaps" (strips that
+stop it) and "duration" (seconds the machine takes at full speed); a plain rescue needs enemies,
+a machine may have none. The machine stands over the first victim.
 """
 import argparse
 import copy
@@ -103,6 +108,7 @@ def stage_extent(s):
         near.append(c[1] - c[2] / 2)
         far.append(c[1] + c[2] / 2)
         wide.append(abs(c[0]) + c[2] / 2)
+    rescue_extent(s, near, far, wide)
     return (min(near), max(far), max(wide)) if far else None
 
 
@@ -118,6 +124,180 @@ def gun_model(color):
     return [part("Barrel", "box", [0, 0, 0], [0.35, 0.45, 1.1], color),
             part("Roll", "cylinder?segments=20", [0, 0.35, -0.1], [0.65, 0.15, 0.65], "f2f2f2", rot=[0, 0, 90]),
             part("Grip", "box", [0, -0.4, -0.25], [0.25, 0.5, 0.3], "3a3f4a")]
+
+
+# ---- rescue stops ---------------------------------------------------------------------------
+
+RESCUE_TYPES = {"rescue": "StageRV", "press": "PressStageRV", "coil": "CoilStageRV", "saw": "ChainsawStageRV"}
+RESCUE_MACHINES = ("press", "coil", "saw")
+VICTIM_TEMPLATES = {"girl": "templates/characters/Victim.json", "worker": "templates/characters/VictimWorker.json"}
+
+
+def part(name, mesh, pos, scale, mat, rot=None, shadows=True):
+    o = {"name": name, "position": vec(pos), "scale": vec(scale),
+         "components": [{"type": "MeshFilter", "Mesh": f"builtin:mesh/{mesh}"},
+                        {"type": "MeshRenderer", "Materials": [mat]}]}
+    if not shadows:
+        o["components"][1]["ShadowCasting"] = 0
+    if rot:
+        o["rotation"] = vec(rot)
+    return o
+
+
+def flashable(color):
+    # Machine parts glow white at each snap: the character look carries the flash colour.
+    return f"builtin:material/character?color={color}"
+
+
+def steel(color):
+    return f"builtin:material/standard?color={color}"
+
+
+def anchor_post(name, pid, pos, size, color):
+    # A tall kinematic post a strip can tie the machine to.
+    return {"name": name, "id": pid, "layer": "Obstacle", "position": vec(pos),
+            "components": [{"type": "Rigidbody", "IsKinematic": True, "UseGravity": False},
+                           {"type": "BoxCollider", "Size": vec(size)}],
+            "children": [part("Mesh", "box", [0, 0, 0], size, steel(color)),
+                         part("Stripe", "box", [0, size[1] * 0.3, 0], [size[0] * 1.04, 0.25, size[2] * 1.04], steel("f2c230"))]}
+
+
+def machine_sound(clip, volume):
+    return {"type": "AudioSource", "Clip": f"builtin:sound/{clip}", "Loop": True, "PlayOnAwake": False, "Volume": volume,
+            "SpatialBlend": 0.7, "RolloffMode": 1, "MinDistance": 6, "MaxDistance": 60}
+
+
+def clank():
+    return {"type": "ObstacleSound", "soundClips": ["builtin:sound/clank"], "volume": 0.8, "snapDelay": 0.15}
+
+
+def press_parts(s, pid, at, comp):
+    x, z = at
+    comp["StopBodies"] = [f"#{pid}-pillarL", f"#{pid}-pillarR"]
+    ram = {"name": "Ram", "id": f"{pid}-ram", "layer": "Props", "position": [0, 3.3, 0],
+           "components": [{"type": "Rigidbody", "IsKinematic": True, "UseGravity": False},
+                          {"type": "BoxCollider", "Size": [2.3, 0.6, 1.1]}, clank(), {"type": "AudioSource", "PlayOnAwake": False}],
+           "children": [part("Plate", "box", [0, 0, 0], [2.3, 0.6, 1.1], flashable("c8ccd2")),
+                        part("Warning", "box", [0, -0.05, -0.56], [2.0, 0.2, 0.02], flashable("f2c230")),
+                        part("Rod", "cylinder?segments=16", [0, 1.1, 0], [0.32, 0.8, 0.32], flashable("e8eaee"))]}
+    return [{"name": "Press", "position": vec([x, 0, z]),
+             "components": [{"type": "PressRV", "Kernel": f"#{pid}-ram", "Duration": float(s.get("duration", 16)),
+                             "MoveDistance": 2.3, "MoveEase": 3, "SnapsToStop": int(s.get("snaps", 3))},
+                            machine_sound("hydraulic", 0.45)],
+             "children": [anchor_post("PillarL", f"{pid}-pillarL", [-1.55, 2.1, 0], [0.55, 4.2, 0.8], "5b6370"),
+                          anchor_post("PillarR", f"{pid}-pillarR", [1.55, 2.1, 0], [0.55, 4.2, 0.8], "5b6370"),
+                          part("Beam", "box", [0, 4.45, 0], [3.9, 0.55, 1.0], steel("4a515c")),
+                          part("Cylinder", "cylinder?segments=20", [0, 5.3, 0], [0.75, 0.6, 0.75], steel("c0392b")),
+                          part("Base", "box", [0, 0.06, 0], [3.9, 0.12, 1.6], steel("3c4048")),
+                          ram]}]
+
+
+def coil_parts(s, pid, at, comp):
+    x, z = at
+    comp["Coil"] = f"#{pid}-coil"
+    comp["StopBodies"] = [f"#{pid}-postL", f"#{pid}-postR"]
+    comp["SnapsToStop"] = int(s.get("snaps", 3))
+    pivot, rope, tilt = 3.9, 2.0, 30.0
+    cx = rope * math.sin(math.radians(tilt))
+    cy = pivot - rope * math.cos(math.radians(tilt))
+    windings = [part(f"Winding{i + 1}", "torus?segments=24", [0, -0.45 + 0.3 * i, 0], [1.15, 1.6, 1.15], flashable("d9822b"))
+                for i in range(4)]
+    coil = {"name": "Coil", "id": f"{pid}-coil", "layer": "Props", "position": vec([cx, cy, 0]), "rotation": [0, 0, tilt],
+            "components": [{"type": "Rigidbody", "Mass": 6, "Drag": 0.05, "AngularDrag": 0.4, "IsKinematic": True},
+                           {"type": "BoxCollider", "Size": [1.0, 1.4, 1.0]},
+                           {"type": "HingeJoint", "ConnectedBody": f"#{pid}-bar", "Anchor": [0, rope, 0], "Axis": [0, 0, 1]},
+                           clank(), machine_sound("coil_hum", 0.5)],
+            "children": [part("Core", "cylinder?segments=16", [0, 0, 0], [0.55, 0.75, 0.55], flashable("3b3f47")),
+                         *windings,
+                         part("Cap", "cylinder?segments=16", [0, 0.8, 0], [0.8, 0.08, 0.8], flashable("6b7280")),
+                         part("Rope", "cylinder?segments=6", [0, 0.8 + (rope - 0.8) / 2, 0], [0.06, (rope - 0.8) / 2, 0.06], steel("2b2b2b")),
+                         {"name": "Sparks", "position": [0, 0, 0],
+                          "components": [{"type": "ParticleSystem", "Duration": 1.0, "Looping": True, "PlayOnAwake": False,
+                                          "StartLifetime": [0.15, 0.35], "StartSpeed": [2, 5], "StartSize": [0.05, 0.1],
+                                          "StartColor": [1, 0.95, 0.55, 1], "StartColor2": [0.55, 0.8, 1, 1], "GravityModifier": 0.4,
+                                          "RateOverTime": 40, "Shape": 1, "ShapeRadius": 0.7, "SizeOverLifetimeEnd": 0.2,
+                                          "ColorOverLifetimeEnd": [1, 1, 1, 0]}]}]}
+    bar = {"name": "Bar", "id": f"{pid}-bar", "position": [0, pivot + 0.1, 0],
+           "components": [{"type": "Rigidbody", "IsKinematic": True, "UseGravity": False}, {"type": "BoxCollider", "Size": [4.0, 0.3, 0.4]}],
+           "children": [part("Mesh", "box", [0, 0, 0], [4.0, 0.3, 0.4], steel("4a515c"))]}
+    return [{"name": "CoilRig", "position": vec([x, 0, z]),
+             "children": [anchor_post("PostL", f"{pid}-postL", [-1.9, 2.0, 0], [0.4, 4.0, 0.5], "5b6370"),
+                          anchor_post("PostR", f"{pid}-postR", [1.9, 2.0, 0], [0.4, 4.0, 0.5], "5b6370"),
+                          bar, coil]}]
+
+
+def saw_parts(s, pid, at, comp):
+    x, z = at
+    comp["ChainSaw"] = f"#{pid}-saw"
+    comp["StopBodies"] = [f"#{pid}-postL", f"#{pid}-postR"]
+    comp["SnapsToStop"] = int(s.get("snaps", 3))
+    comp["BalloonUpForce"] = 6.0
+    teeth = []
+    for i in range(14):
+        a = 360.0 * i / 14
+        r = 0.86
+        teeth.append(part(f"Tooth{i + 1}", "box", [r * math.cos(math.radians(a)), r * math.sin(math.radians(a)), 0], [0.2, 0.14, 0.07],
+                          flashable("e8eaee"), rot=[0, 0, a + 35]))
+    blade = {"name": "Blade", "id": f"{pid}-blade", "position": [0, -0.55, -0.05],
+             "children": [part("Disc", "cylinder?segments=28", [0, 0, 0], [1.65, 0.03, 1.65], flashable("b8bec7"), rot=[90, 0, 0]),
+                          part("Hub", "cylinder?segments=16", [0, 0, -0.03], [0.35, 0.05, 0.35], flashable("3b3f47"), rot=[90, 0, 0]),
+                          *teeth]}
+    saw = {"name": "Saw", "id": f"{pid}-saw", "layer": "Props", "position": [0, 4.3, 0],
+           "components": [{"type": "Rigidbody", "IsKinematic": True, "UseGravity": False},
+                          {"type": "BoxCollider", "Size": [2.0, 2.0, 0.5], "Center": [0, -0.3, 0]},
+                          {"type": "ChainSawRV", "TargetHeight": 1.35, "MoveDuration": float(s.get("duration", 18)), "MoveEase": 0,
+                           "Blade": f"#{pid}-blade", "SpinSpeed": 900},
+                          clank(), machine_sound("saw", 0.4)],
+           "children": [part("Housing", "box", [0, 0.35, 0.05], [1.3, 0.6, 0.45], flashable("e8661c")),
+                        part("Handle", "box", [0, 0.78, 0.05], [0.9, 0.14, 0.16], flashable("2b2b2b")),
+                        part("Bar", "box", [0.75, 0.35, 0.05], [0.5, 0.2, 0.3], flashable("2b2b2b")),
+                        blade]}
+    balloons = []
+    for j, bx in enumerate((-1.1, 1.1)):
+        balloons.append({"template": "templates/props/Balloon.json", "name": f"SawBalloon{j + 1}", "id": f"{pid}-balloon{j + 1}",
+                         "position": vec([bx, 6.4, 0]),
+                         "components": [{"type": "SpringJoint", "ConnectedBody": f"#{pid}-saw", "Spring": 30, "Damper": 1.5,
+                                         "MaxDistance": 0.4}]})
+    return [{"name": "SawRig", "position": vec([x, 0, z]),
+             "children": [anchor_post("PostL", f"{pid}-postL", [-2.2, 3.4, 0.2], [0.4, 6.8, 0.4], "5b6370"),
+                          anchor_post("PostR", f"{pid}-postR", [2.2, 3.4, 0.2], [0.4, 6.8, 0.4], "5b6370"),
+                          saw, *balloons]}]
+
+
+def victim(v, where, k):
+    if isinstance(v, list):
+        v = {"at": v[:2], "turn": v[2] if len(v) > 2 else 0}
+    if "at" not in v or len(v["at"]) != 2:
+        fail(where, "a victim needs \"at\": [x, z]")
+    model = v.get("model", "girl" if k % 2 == 0 else "worker")
+    if model not in VICTIM_TEMPLATES:
+        fail(where, f"\"model\": {model!r} is not one of {', '.join(VICTIM_TEMPLATES)}")
+    return {"template": VICTIM_TEMPLATES[model], "name": f"Victim{k + 1}", "position": vec([v["at"][0], 0, v["at"][1]]),
+            "rotation": [0, 180 + float(v.get("turn", 0)), 0]}
+
+
+def rescue_extent(s, near, far, wide):
+    # The player walks round the victims and their machine, never over them.
+    for j, v in enumerate(s.get("victims", []) if s.get("type") in RESCUE_TYPES else []):
+        at = v["at"] if isinstance(v, dict) else v[:2]
+        half = 2.6 if j == 0 and s.get("type") in RESCUE_MACHINES else 0.9
+        near.append(at[1] - half)
+        far.append(at[1] + half)
+        wide.append(abs(at[0]) + half)
+
+
+def rescue_parts(s, kind, where, pid, comp):
+    victims = s.get("victims", [])
+    if not victims:
+        fail(where, "a rescue stop needs \"victims\"")
+    if kind == "rescue" and not s.get("enemies"):
+        fail(where, "a rescue without a machine needs enemies")
+    out = [victim(v, f"{where}.victims[{j}]", j) for j, v in enumerate(victims)]
+    first = victims[0]["at"] if isinstance(victims[0], dict) else victims[0][:2]
+    makers = {"press": press_parts, "coil": coil_parts, "saw": saw_parts}
+    if kind in makers:
+        out.extend(makers[kind](s, pid, first, comp))
+    return out
 
 
 class Level:
@@ -180,9 +360,9 @@ class Level:
     def stage(self, s, k, stop):
         where = f"{self.where}.stages[{k}]"
         kind = s.get("type", "normal")
-        types = {"normal": "Stage", "tutorial": "TutorialStep2Stage", "gun": "StageGun", "boss": "StageBoss"}
+        types = {"normal": "Stage", "tutorial": "TutorialStep2Stage", "gun": "StageGun", "boss": "StageBoss", **RESCUE_TYPES}
         if kind not in types:
-            fail(where, f"unknown type {kind!r} (normal, tutorial, gun, boss)")
+            fail(where, f"unknown type {kind!r} ({', '.join(types)})")
         name = f"Stage{k + 1}"
         comp = {"type": types[kind]}
         children = [{"name": f"{name}Trigger", "components": [{"type": "StageTrigger"}]}]
@@ -209,6 +389,8 @@ class Level:
             children.append(box(f"Crate{j + 1}", [x, y0 + size / 2, z], [size, size, size], self.color("crate", "c98a3d"),
                                 layer="Props", tag="DynamicObstacle", dynamic=True, mass=float(s.get("crateMass", 2.0))))
         children.extend(self.props(s, where))
+        if kind in RESCUE_TYPES:
+            children.extend(self.rescue(s, kind, where, name, comp))
         enemies = s.get("enemies", [])
         if kind == "gun":
             if enemies:
@@ -221,8 +403,8 @@ class Level:
                 "components": [{"type": "PowerUp", "rotationSpeed": 90, "amplitude": 0.2, "frequency": 3}],
                 "children": gun_model(self.color("gun", "ff8a1f")),
             })
-        elif not enemies:
-            fail(where, "a stage needs enemies (only a gun stage has none)")
+        elif not enemies and kind not in RESCUE_MACHINES:
+            fail(where, "a stage needs enemies (only a gun stage or a rescue under a machine has none)")
         boss_seen = False
         for j, e in enumerate(enemies):
             if isinstance(e, dict) and e.get("boss"):
@@ -258,6 +440,10 @@ class Level:
             y = b[2] if len(b) == 3 else 2.4
             out.append({"template": PROP_TEMPLATES["balloon"], "name": f"Balloon{j + 1}", "position": vec([b[0], y, b[1]])})
         return out
+
+    def rescue(self, s, kind, where, name, comp):
+        """A rescue stop's victims and machine; fills in the stage component's fields."""
+        return rescue_parts(s, kind, where, f"{self.d['scene']}-{name}", comp)
 
     def build(self):
         d = self.d

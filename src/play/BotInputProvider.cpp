@@ -22,9 +22,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "core/kernel/AdHooks.h"
 #include "play/InputManager.h"
+#include "play/LevelController.h"
 #include "play/PlayBackInputProvider.h"
 #include "play/Player.h"
+#include "stages/IRescueHazard.h"
 #include "stages/Stage.h"
 
 using Models::GameState;
@@ -239,6 +242,7 @@ void BotInputProvider::Tick(float dt) {
     const int state = static_cast<int>(model.State);
     if (state != lastState_) {
         lastState_ = state;
+        startOfferTried_ = false;
         stateTime_ = 0.0f;
         stuckTime_ = 0.0f;
     }
@@ -246,6 +250,11 @@ void BotInputProvider::Tick(float dt) {
 
     switch (model.State) {
         case GameState::StartMenu:
+            // Offers on the start screen (the wide tape) are taken once, when videos are accepted.
+            if (settings_.acceptVideos && !startOfferTried_ && stateTime_ >= settings_.settleSeconds && restTime_ >= 0.5f) {
+                startOfferTried_ = true;
+                if (PressBestButton(false, false, true)) break;
+            }
             if (stateTime_ >= settings_.settleSeconds && restTime_ >= 1.0f) TapFreeSpot();
             // A boot scene without a start panel (a test boot, a screen that failed to load) would
             // keep the run here for ever: the controller's own operation starts the level.
@@ -257,6 +266,16 @@ void BotInputProvider::Tick(float dt) {
         case GameState::Game:
             // An offer in the middle of a level (a gun pick-up, a rescue) waits for an answer.
             scanTime_ += dt;
+            if (RescueOfferUp()) {
+                // The level takes no strips meanwhile: read the offer, then answer it.
+                offerTime_ += dt;
+                if (offerTime_ >= settings_.settleSeconds && restTime_ >= 0.3f && scanTime_ >= 0.25f) {
+                    scanTime_ = 0.0f;
+                    PressBestButton(true);
+                }
+                break;
+            }
+            offerTime_ = 0.0f;
             if (stateTime_ >= 0.3f && restTime_ >= settings_.settleSeconds && scanTime_ >= 0.25f) {
                 scanTime_ = 0.0f;
                 if (PressBestButton(true)) break;
@@ -295,7 +314,7 @@ void BotInputProvider::Tick(float dt) {
     }
 }
 
-bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly) {
+bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoOnly) {
     engine::UiSystem* ui = engine::UiSystem::Current();
     if (!ui) return false;
     buttonScratch_.clear();
@@ -322,6 +341,7 @@ bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly) {
         int score = ButtonPreference(words, settings_.acceptVideos, inLevel);
         if (inLevel && score < 50) continue;
         if (closeOnly) score = HasWord(words, "close") || HasWord(words, "back") ? 20 : 0;
+        if (videoOnly && score < 60) continue;
         if (score > bestScore) {
             bestScore = score;
             best = b;
@@ -428,7 +448,11 @@ void BotInputProvider::PlayStage() {
     Player* player = FindPlayer();
     const glm::vec3 self = player ? player->GetTransform().Position() : eye;
     Enemy* target = PickTarget(*stage, self, cam);
-    if (!target) return;
+    if (!target) {
+        // No enemy left to fight: a rescue machine still running gets the strips.
+        if (restTime_ >= settings_.throwPause) PinHazard(*stage, *cam);
+        return;
+    }
     // One that is about to reach the player gets the next strip at once.
     glm::vec3 gap = target->GetTransform().Position() - self;
     gap.y = 0.0f;
@@ -505,4 +529,29 @@ void BotInputProvider::PlayStage() {
     engine::Log::Debug("bot: strip {0} at {1} of {2}, drag ({3}, {4}) to ({5}, {6})", stripsDragged_, target->GetName(), stage->GetName(),
                        int(from.x), int(from.y), int(to.x), int(to.y));
     Start(from, to, moveFrames, std::uniform_int_distribution<int>(1, 2)(rng_));
+}
+
+void BotInputProvider::PinHazard(Stage& stage, const engine::Camera& cam) {
+    auto* hazard = dynamic_cast<IRescueHazard*>(&stage);
+    glm::vec3 part, anchor;
+    if (!hazard || !hazard->HazardRunning() || !hazard->SnapTarget(part, anchor)) return;
+    // One strip from the machine's part across to the anchor, a little past both ends.
+    const glm::vec3 a = cam.WorldToScreenPoint(part), b = cam.WorldToScreenPoint(anchor);
+    glm::vec2 dir(b.x - a.x, b.y - a.y);
+    float degrees = glm::length(dir) > 1.0f ? glm::degrees(std::atan2(dir.y, dir.x)) : Uniform(-20.0f, 20.0f);
+    if (Uniform(0.0f, 1.0f) < 0.5f) degrees += 180.0f;
+    const float length = std::min(settings_.maxStripLength, glm::length(anchor - part) + 1.2f);
+    const glm::vec3 aim = (part + anchor) * 0.5f + glm::vec3(Uniform(-0.15f, 0.15f), Uniform(-0.15f, 0.15f), 0.0f);
+    glm::vec2 from, to;
+    if (!PlanDrag(cam, aim, length, degrees, from, to)) return;
+    ++stripsDragged_;
+    engine::Log::Debug("bot: strip {0} pins the machine of {1}, drag ({2}, {3}) to ({4}, {5})", stripsDragged_, stage.GetName(), int(from.x),
+                       int(from.y), int(to.x), int(to.y));
+    const int moveFrames = std::uniform_int_distribution<int>(kMinDragFrames, kMaxDragFrames)(rng_);
+    Start(from, to, moveFrames, std::uniform_int_distribution<int>(1, 2)(rng_));
+}
+
+bool BotInputProvider::RescueOfferUp() const {
+    auto* view = dynamic_cast<IRVStageView*>(Kernel::FindImplementer<IRVStageView>());
+    return view && view->Processing();
 }

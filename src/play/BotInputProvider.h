@@ -102,8 +102,13 @@ private:
     void Start(glm::vec2 from, glm::vec2 to, int moveFrames, int holdFrames);
     bool InLevel(const Models::GameModel& model);
     void PlayStage();
-    // closeOnly: only a button that closes the screen (the shop: the bot buys nothing).
-    bool PressBestButton(bool inLevel, bool closeOnly = false);
+    // closeOnly: only a button that closes the screen (the shop: the bot buys nothing);
+    // videoOnly: only a video offer (taken when videos are accepted).
+    bool PressBestButton(bool inLevel, bool closeOnly = false, bool videoOnly = false);
+    // The rescue offer is up (or just went): the level takes no strips.
+    bool RescueOfferUp() const;
+    // A strip tying a rescue stop's running machine to its nearest anchor.
+    void PinHazard(Stage& stage, const engine::Camera& cam);
     void TapFreeSpot();
     Player* FindPlayer() const;
     Stage* RunningStage() const;
@@ -115,6 +120,8 @@ private:
     std::mt19937_64 rng_;
     Gesture gesture_;
     int lastState_ = -1;
+    bool startOfferTried_ = false;
+    float offerTime_ = 0.0f;        // seconds the rescue offer has been up  // the start screen's video offer was looked for
     float stateTime_ = 0.0f;     // seconds in the current game state
     float restTime_ = 0.0f;      // seconds since the last gesture ended
     float stuckTime_ = 0.0f;     // seconds on a result screen with nothing pressed

@@ -11,6 +11,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "play/LevelController.h"
+#include "stages/StageRV.h"
 
 using Models::GameState;
 
@@ -29,7 +30,9 @@ std::string LevelReport::Format(const Line& l) {
     char buf[256];
     std::snprintf(buf, sizeof buf, "level %d %s %s time=%.1f coins=%d strips=%d", l.counter, l.scene.c_str(), l.won ? "won" : "lost",
                   l.seconds, l.coins, l.strips);
-    return buf;
+    std::string out = buf;
+    if (l.rescues > 0) out += " rescues=" + std::to_string(l.rescues) + " helped=" + std::to_string(l.helped);
+    return out;
 }
 
 int32_t LevelReport::Won() const {
@@ -85,6 +88,12 @@ void LevelReport::Emit(bool won) {
     current_.won = won;
     current_.seconds = engine::Time::TimeSinceStart() - startedAt_;
     current_.coins = model.LevelMoney;
+    current_.rescues = 0;
+    current_.helped = 0;
+    for (StageRV* s : engine::FindObjectsOfType<StageRV>()) {
+        ++current_.rescues;
+        if (s->AgreedToHelp()) ++current_.helped;
+    }
     lines_.push_back(current_);
     const std::string text = Format(current_);
     if (Sink) {

@@ -29,6 +29,8 @@ public:
         double seconds = 0.0;  // from the first touch to the end
         int32_t coins = 0;     // coins collected in the level
         int32_t strips = 0;    // strips thrown
+        int32_t rescues = 0;   // rescue stops in the level (the line names them only when there are some)
+        int32_t helped = 0;    // of those, the ones where the player watched the video and fought
     };
 
     // Ends the run after this many finished levels; below 1 never.

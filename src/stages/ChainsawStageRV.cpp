@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "props/Balloon.h"
 #include "stages/ChainSawRV.h"
@@ -47,19 +48,18 @@ void ChainsawStageRV::SetPause(bool pause) {
 bool ChainsawStageRV::HazardRunning() const { return isActive && ChainSaw && ChainSaw->Speed > 0.0f; }
 
 bool ChainsawStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
-    // The balloon nearest to any anchor: one strip can cover both.
+    // The balloon nearest to an anchor: one strip can cover both.
     float best = std::numeric_limits<float>::max();
-    for (Balloon* b : Balloons())
-        for (const auto& s : StopBodies) {
-            if (!s) continue;
-            const glm::vec3 p = b->GetTransform().Position(), a = s->GetTransform().Position();
-            const float d = glm::length(p - a);
-            if (d < best) {
-                best = d;
-                part = p;
-                anchor = a;
-            }
+    for (Balloon* b : Balloons()) {
+        glm::vec3 a;
+        const glm::vec3 p = b->GetTransform().Position();
+        if (!NearestAnchorPoint(p, StopBodies, a)) continue;
+        if (const float d = glm::length(p - a); d < best) {
+            best = d;
+            part = p;
+            anchor = a;
         }
+    }
     return best < std::numeric_limits<float>::max();
 }
 

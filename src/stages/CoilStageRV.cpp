@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "tape/Tape.h"
@@ -94,14 +95,5 @@ void CoilStageRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const std:
 bool CoilStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
     if (!Coil) return false;
     part = Coil->GetTransform().Position();
-    float best = -1.0f;
-    for (const auto& s : StopBodies) {
-        if (!s) continue;
-        const float d = glm::length(s->GetTransform().Position() - part);
-        if (best < 0.0f || d < best) {
-            best = d;
-            anchor = s->GetTransform().Position();
-        }
-    }
-    return best >= 0.0f;
+    return NearestAnchorPoint(part, StopBodies, anchor);
 }

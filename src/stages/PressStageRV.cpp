@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "stages/PressRV.h"
 
@@ -32,14 +33,5 @@ bool PressStageRV::HazardRunning() const { return press && press->Active() && pr
 bool PressStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
     if (!press || !press->Kernel) return false;
     part = press->Kernel->GetTransform().Position();
-    float best = -1.0f;
-    for (const auto& s : StopBodies) {
-        if (!s) continue;
-        const float d = glm::length(s->GetTransform().Position() - part);
-        if (best < 0.0f || d < best) {
-            best = d;
-            anchor = s->GetTransform().Position();
-        }
-    }
-    return best >= 0.0f;
+    return NearestAnchorPoint(part, StopBodies, anchor);
 }

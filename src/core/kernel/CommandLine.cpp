@@ -27,6 +27,7 @@ const char* CommandLine::Usage() {
            "  --record FILE       record the pointer into FILE\n"
            "  --replay FILE       play the recording in FILE back instead of live input\n"
            "  --bot               the bot plays (in the window as a demo, or headless)\n"
+           "  --videos MODE       the bot declines (default) or accepts the video offers: decline or accept\n"
            "  --levels N          stop after N finished levels (prints one line per level)\n"
            "  --bot-skill S       the bot's skill from 0 (late, wide throws) to 1 (default, its best)\n"
            "  --ads MODE          simulate or network (the local test ad network); default: network in a window, simulate headless\n"
@@ -101,6 +102,10 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             float skill = 0.0f;
             if (!ParseNumber(v, skill) || !(skill >= 0.0f && skill <= 1.0f)) return fail("--bot-skill: a number from 0 to 1, not " + v);
             o.botSkill = skill;
+        } else if (a == "--videos") {
+            if (!value(v)) return fail("--videos needs a value");
+            if (v != "accept" && v != "decline") return fail("--videos: accept or decline, not " + v);
+            o.botVideos = v == "accept";
         } else if (a == "--ads") {
             if (!value(v)) return fail("--ads needs a value");
             if (v != "simulate" && v != "network") return fail("--ads: simulate or network, not " + v);

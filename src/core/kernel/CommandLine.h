@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::string recordFile;
     std::string replayFile;
     bool bot = false;              // the bot plays (an input source of its own)
+    bool botVideos = false;        // the bot accepts the video offers (--videos accept)
     int32_t levels = -1;           // with --bot: stop after that many finished levels (-1: never)
     float botSkill = 1.0f;         // with --bot: 1 aims and reacts at its best, 0 throws late and wide
     std::string ads;               // "simulate" (in-process provider) or "network" (local test ad network); empty until parsed

@@ -55,7 +55,7 @@ GameRun Play(const std::string& args) {
     return r;
 }
 
-const std::regex kLine(R"(level (\d+) (Level\d\d) (won|lost) time=(\d+\.\d) coins=(\d+) strips=(\d+))");
+const std::regex kLine(R"(level (\d+) (Level\d\d) (won|lost) time=(\d+\.\d) coins=(\d+) strips=(\d+)(?: rescues=(\d+) helped=(\d+))?)");
 
 TEST(CampaignRun, TheBotWinsNineOfTheFirstTenLevelsTheSameWayEveryTime) {
     ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
