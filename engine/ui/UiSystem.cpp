@@ -133,11 +133,19 @@ void UiSystem::UpdateLayout() {
         order_.push_back(c);
     }
     // World-space canvases first, then overlays; each group by sort order, ties in registration order.
-    std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+    // An insertion sort: stable like std::stable_sort over a handful of canvases, without the
+    // buffer that one allocates every frame.
+    auto before = [](const Canvas* a, const Canvas* b) {
         bool wa = a->RenderMode == CanvasRenderMode::WorldSpace, wb = b->RenderMode == CanvasRenderMode::WorldSpace;
         if (wa != wb) return wa;
         return a->SortOrder < b->SortOrder;
-    });
+    };
+    for (size_t i = 1; i < order_.size(); ++i) {
+        Canvas* c = order_[i];
+        size_t j = i;
+        for (; j > 0 && before(c, order_[j - 1]); --j) order_[j] = order_[j - 1];
+        order_[j] = c;
+    }
     glm::vec2 screen = ScreenSize();
     glm::vec4 safe = SafeAreaPixels();
     for (Canvas* c : order_) {

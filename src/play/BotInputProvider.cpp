@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/controllers/GameController.h"
@@ -111,9 +112,12 @@ void CollectTexts(engine::Transform& t, std::string& out, int depth) {
     for (engine::Transform* c : t.Children()) CollectTexts(*c, out, depth + 1);
 }
 
+// `w` with a space after it and a space or the start before it (the words end with a space).
 bool HasWord(const std::string& words, const char* w) {
-    std::string key = std::string(" ") + w + " ";
-    return (" " + words).find(key) != std::string::npos;
+    const size_t n = std::strlen(w);
+    for (size_t at = words.find(w); at != std::string::npos; at = words.find(w, at + 1))
+        if ((at == 0 || words[at - 1] == ' ') && at + n < words.size() && words[at + n] == ' ') return true;
+    return false;
 }
 bool HasText(const std::string& words, const char* w) { return words.find(w) != std::string::npos; }
 

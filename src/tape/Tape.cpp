@@ -80,6 +80,12 @@ void Tape::Awake() {
         engine::Log::Error("Tape {0} has a MaxWidth below its VertexOffset; using the spacing", GetName());
         MaxWidth = VertexOffset;
     }
+    if (TapeCloth* c = Cloth()) {
+        const float thickness = Thickness > 0.0f ? Thickness : VertexOffset;
+        const int columns = static_cast<int>(std::ceil(MaxWidth / VertexOffset)) + 1;
+        const int rows = std::max(1, static_cast<int>(std::ceil(thickness / VertexOffset)));
+        c->Reserve(columns * rows);
+    }
 }
 
 void Tape::Start() {

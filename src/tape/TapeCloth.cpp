@@ -53,8 +53,13 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     if (sizeY < 1) sizeY = 1;
     totalNodes = sizeX * sizeY;
 
-    // The old grid goes away with everything that pointed into it.
+    // The old grid goes away with everything that pointed into it. Its nodes' constraint lists
+    // are kept for the new ones, so a strip resized every frame of a drag does not allocate.
     AttachedNodes.clear();
+    for (Node& n : nodes) {
+        n.neighboursData.clear();
+        spareNeighbourLists.push_back(std::move(n.neighboursData));
+    }
     nodes.clear();
     nodes.reserve(static_cast<size_t>(totalNodes));
     const glm::mat4& m = GetTransform().LocalToWorld();
@@ -63,29 +68,45 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
         for (int y = 0; y < sizeY; ++y) {
             glm::vec3 local(static_cast<float>(x) * NodeOffset, static_cast<float>(y) * NodeOffset - rowShift, 0.0f);
             nodes.emplace_back(glm::vec3(m * glm::vec4(local, 1.0f)));
+            if (!spareNeighbourLists.empty()) {
+                nodes.back().neighboursData = std::move(spareNeighbourLists.back());
+                spareNeighbourLists.pop_back();
+            }
         }
     Grid = TapeNodeGrid{nodes.data(), sizeX, sizeY};
 
     for (int x = 0; x < sizeX; ++x)
-        for (int y = 0; y < sizeY; ++y) Grid(x, y).neighboursData = GetNeighbourData(x, y);
+        for (int y = 0; y < sizeY; ++y) FillNeighbourData(x, y, Grid(x, y).neighboursData);
     for (int x = 0; x < sizeX; ++x) AppendNeighbour(Grid(x, sizeY - 1), Grid(x, 0), 0.2f, true);
 
     // Sticking may happen at most once per node before a body is forgotten, so these lists never
-    // need to grow inside a physics step in ordinary play.
-    AttachedNodes.reserve(static_cast<size_t>(totalNodes));
-    justAttachedBodies.reserve(static_cast<size_t>(totalNodes));
-    AllAttachedBodies.reserve(static_cast<size_t>(totalNodes));
-    processedAttachedBodies.reserve(static_cast<size_t>(totalNodes));
-    activeConstraints.reserve(static_cast<size_t>(totalNodes) * (kNeighbourCount + 2));
-    constraintNodeState.reserve(static_cast<size_t>(totalNodes));
+    // need to grow inside a physics step in ordinary play; sized for the largest grid reserved.
+    const size_t room = static_cast<size_t>(std::max(totalNodes, reservedNodes));
+    AttachedNodes.reserve(room);
+    justAttachedBodies.reserve(room);
+    AllAttachedBodies.reserve(room);
+    processedAttachedBodies.reserve(room);
+    activeConstraints.reserve(room * (kNeighbourCount + 2));
+    constraintNodeState.reserve(room);
     pairedSchedule.reserve(activeConstraints.capacity() * 2);
-    lastFirstPassTouch.reserve(static_cast<size_t>(totalNodes));
+    lastFirstPassTouch.reserve(room);
     constraintsDirty = true;
     isGenerated = true;
 }
 
-std::vector<NeighbourData> TapeCloth::GetNeighbourData(int xx, int yy) {
-    std::vector<NeighbourData> list;
+void TapeCloth::Reserve(int maxNodes) {
+    reservedNodes = std::max(0, maxNodes);
+    const size_t n = static_cast<size_t>(reservedNodes);
+    nodes.reserve(n);
+    spareNeighbourLists.reserve(n);
+    while (spareNeighbourLists.size() + nodes.size() < n) {
+        spareNeighbourLists.emplace_back();
+        spareNeighbourLists.back().reserve(kNeighbourCount + 2);
+    }
+}
+
+void TapeCloth::FillNeighbourData(int xx, int yy, std::vector<NeighbourData>& list) {
+    list.clear();
     list.reserve(kNeighbourCount + 1);  // room for the edge tie appended afterwards
     Node& self = Grid(xx, yy);
     for (int i = 0; i < kNeighbourCount; ++i) {
@@ -95,7 +116,6 @@ std::vector<NeighbourData> TapeCloth::GetNeighbourData(int xx, int yy) {
         Node& other = Grid(x, y);
         list.push_back(NeighbourData{&other, glm::length(other.position - self.position), neighboursWeights[i]});
     }
-    return list;
 }
 
 void TapeCloth::AppendNeighbour(Node& node, Node& neighbour, float weight, bool mutually) {

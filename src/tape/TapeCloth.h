@@ -84,6 +84,9 @@ public:
     std::vector<Node>& Nodes() { return nodes; }
 
     void Generate(const glm::vec2& worldSize, float offset);
+    // Room for grids of up to this many nodes, so generating them while the strip is pulled out
+    // allocates nothing.
+    void Reserve(int maxNodes);
     void MovePosition(const glm::vec3& offset);
     void Throw(const glm::vec3& dir);
     void ApplyForce(const glm::vec3& force);
@@ -92,7 +95,7 @@ public:
     void OnAttachedDestroyed(TapeRigidbody* attachedRb);
 
     void AppendNeighbour(Node& node, Node& neighbour, float weight = 1.0f, bool mutually = false);
-    std::vector<NeighbourData> GetNeighbourData(int xx, int yy);
+    void FillNeighbourData(int xx, int yy, std::vector<NeighbourData>& list);
 
     // One physics step of the simulation (what FixedUpdate runs).
     void Step();
@@ -148,6 +151,8 @@ private:
     std::vector<engine::ObjectId> processedAttachedBodies;
     std::vector<TapeBodyRef> justAttachedBodies;
     std::vector<Node> nodes;
+    std::vector<std::vector<NeighbourData>> spareNeighbourLists;
+    int reservedNodes = 0;  // from an earlier grid, for the next
     std::shared_ptr<ITapePhysicsQueries> queries;
     float averageSpeed = 0.0f;
     int sizeX = 0;

@@ -65,8 +65,9 @@ void TapeClothMesh::Generate() {
     if (counts == size) return;
     size = counts;
     if (counts.x <= 1 || counts.y <= 1) return;
-    TapeMeshGrid g = TapeMeshGrid::Build(counts.x, counts.y, cloth->NodeOffset);
-    indices = std::move(g.indices);
+    TapeMeshGrid& g = grid;  // rebuilt in place: a strip grows column by column while it is pulled out
+    g.Fill(counts.x, counts.y, cloth->NodeOffset);
+    indices = g.indices;
     mesh->Clear();
     mesh->SetVertices(g.vertices);
     mesh->SetTriangles(g.triangles, 0, true);

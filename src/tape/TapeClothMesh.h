@@ -53,6 +53,7 @@ private:
     std::shared_ptr<engine::Material> baseMaterial;
     std::shared_ptr<engine::Material> baseBackMaterial;
     std::vector<int> indices;
+    TapeMeshGrid grid;  // the layout last built, its arrays kept for the next size
     engine::Ref<TapeCloth> tapeCloth;
     bool ready = false;
     glm::vec2 textureScale{1.0f, 1.0f};

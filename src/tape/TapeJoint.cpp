@@ -140,15 +140,37 @@ void TapeJoint::Update() {
 Node* TapeJoint::BFS(Node* start) {
     if (!start) return nullptr;
     const engine::ObjectId own = start->attachedBody.Id();
+    // Visits are marked per grid node with a search number, so a search allocates nothing once
+    // the marks cover the grid; a node outside the grid (none today) is remembered in a list.
+    const TapeCloth* cloth = Cloth();
+    const auto base = reinterpret_cast<std::uintptr_t>(cloth && cloth->Grid ? cloth->Grid.data : nullptr);
+    const size_t count = base ? static_cast<size_t>(cloth->SizeX()) * static_cast<size_t>(cloth->SizeY()) : 0;
+    if (bfsMarks.size() < count) bfsMarks.resize(count, 0);
+    if (++bfsSearch == 0) {
+        std::fill(bfsMarks.begin(), bfsMarks.end(), 0);
+        bfsSearch = 1;
+    }
+    bfsOutside.clear();
+    auto firstVisit = [&](const Node* m) {
+        const auto at = reinterpret_cast<std::uintptr_t>(m);
+        if (base && at >= base && (at - base) / sizeof(Node) < count && (at - base) % sizeof(Node) == 0) {
+            uint32_t& mark = bfsMarks[(at - base) / sizeof(Node)];
+            if (mark == bfsSearch) return false;
+            mark = bfsSearch;
+            return true;
+        }
+        if (std::find(bfsOutside.begin(), bfsOutside.end(), m) != bfsOutside.end()) return false;
+        bfsOutside.push_back(m);
+        return true;
+    };
     bfsQueue.clear();
-    bfsVisited.clear();
-    bfsVisited.insert(start);
+    firstVisit(start);
     bfsQueue.push_back(start);
     for (size_t head = 0; head < bfsQueue.size(); ++head) {
         Node* n = bfsQueue[head];
         for (const NeighbourData& nd : n->neighboursData) {
             Node* m = nd.node;
-            if (!bfsVisited.insert(m).second) continue;
+            if (!firstVisit(m)) continue;
             if (m->isAttached) {
                 if (m->attachedBody.Id() == own) continue;
                 return m;

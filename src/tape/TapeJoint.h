@@ -110,5 +110,7 @@ private:
     std::unordered_set<std::string> processedPairs;
     // The search's scratch space, kept between searches.
     std::vector<Node*> bfsQueue;
-    std::unordered_set<const Node*> bfsVisited;
+    std::vector<uint32_t> bfsMarks;  // per grid node: the search that last visited it
+    uint32_t bfsSearch = 0;
+    std::vector<const Node*> bfsOutside;
 };

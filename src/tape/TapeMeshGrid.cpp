@@ -3,8 +3,14 @@
 #include <cassert>
 
 TapeMeshGrid TapeMeshGrid::Build(int columns, int rows, float nodeOffset) {
-    assert(columns >= 2 && rows >= 2);
     TapeMeshGrid g;
+    g.Fill(columns, rows, nodeOffset);
+    return g;
+}
+
+void TapeMeshGrid::Fill(int columns, int rows, float nodeOffset) {
+    assert(columns >= 2 && rows >= 2);
+    TapeMeshGrid& g = *this;
     g.columns = columns;
     g.rows = rows;
     const size_t n = static_cast<size_t>(columns * rows);
@@ -22,6 +28,7 @@ TapeMeshGrid TapeMeshGrid::Build(int columns, int rows, float nodeOffset) {
             g.uvs[static_cast<size_t>(v)] =
                 glm::vec2(static_cast<float>(x) / static_cast<float>(columns - 1), static_cast<float>(y) / static_cast<float>(rows - 1));
         }
+    g.triangles.clear();
     g.triangles.reserve(static_cast<size_t>(6 * (columns - 1) * (rows - 1)));
     for (int y = 0; y < rows - 1; ++y)
         for (int x = 0; x < columns - 1; ++x) {
@@ -29,5 +36,4 @@ TapeMeshGrid TapeMeshGrid::Build(int columns, int rows, float nodeOffset) {
             const uint32_t X = static_cast<uint32_t>(columns);
             g.triangles.insert(g.triangles.end(), {d, d + X, d + 1, d + 1, d + X, d + X + 1});
         }
-    return g;
 }

@@ -20,4 +20,6 @@ struct TapeMeshGrid {
 
     // Lays out a grid of `columns` x `rows` points spaced `nodeOffset` apart (both counts >= 2).
     static TapeMeshGrid Build(int columns, int rows, float nodeOffset);
+    // The same into this grid, keeping the capacity of its arrays.
+    void Fill(int columns, int rows, float nodeOffset);
 };
