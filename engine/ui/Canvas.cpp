@@ -28,10 +28,14 @@ bool CanvasMapping::ToPixel(const glm::vec3& world, glm::vec2& pixel) const {
 }
 
 glm::vec4 Canvas::PlayAreaFor(glm::vec2 screen) const {
-    if (RenderMode == CanvasRenderMode::WorldSpace || !(MaxAspect > 0) || screen.y <= 0 || screen.x <= screen.y * MaxAspect)
-        return {0, 0, screen.x, screen.y};
-    float w = std::round(screen.y * MaxAspect);
-    return {std::floor((screen.x - w) * 0.5f), 0, w, screen.y};
+    float inset = 0.0f;
+    if (RenderMode != CanvasRenderMode::WorldSpace && KeepsClearOfBottomInset && BottomInsetPixels > 0.0f && BottomInsetPixels < screen.y * 0.5f)
+        inset = std::round(BottomInsetPixels);
+    float h = screen.y - inset;
+    if (RenderMode == CanvasRenderMode::WorldSpace || !(MaxAspect > 0) || h <= 0 || screen.x <= h * MaxAspect)
+        return {0, inset, screen.x, h};
+    float w = std::round(h * MaxAspect);
+    return {std::floor((screen.x - w) * 0.5f), inset, w, h};
 }
 
 float Canvas::ScaleFor(glm::vec2 window) const {
@@ -184,6 +188,7 @@ static TypeBuilder<Canvas> g_canvasType = TypeBuilder<Canvas>("Canvas")
                                               .Field("ScreenMatchMode", &Canvas::ScreenMatchMode)
                                               .Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)
                                               .Field("MaxAspect", &Canvas::MaxAspect)
+                                              .Field("KeepsClearOfBottomInset", &Canvas::KeepsClearOfBottomInset)
                                               .Field("ScaleFactor", &Canvas::ScaleFactor);
 static TypeBuilder<CanvasGroup> g_groupType = TypeBuilder<CanvasGroup>("CanvasGroup")
                                                   .Base<Component>()

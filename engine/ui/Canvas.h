@@ -51,8 +51,13 @@ public:
     float MatchWidthOrHeight = 0.0f;  // 0 = match width, 1 = match height, between: blend
     float MaxAspect = DefaultFit.maxAspect;  // widest play area (width / height); 0: the whole window
     float ScaleFactor = 1.0f;         // ConstantPixelSize: canvas units per pixel inverse
+    // Whether the play area leaves out the strip reserved at the bottom of the window.
+    bool KeepsClearOfBottomInset = true;
 
     static inline CanvasFit DefaultFit;
+    // Window pixels reserved along the bottom edge (an ad banner drawn there): overlay canvases
+    // that keep clear of it lay out above it. 0: none.
+    static inline float BottomInsetPixels = 0.0f;
 
     // Canvas units to pixels now (overlay canvases).
     float CurrentScale() const { return scale_; }

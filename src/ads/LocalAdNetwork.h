@@ -62,8 +62,8 @@ class LocalAdNetwork {
 public:
     struct Config {
         double fillRate = 1.0;           // share of loads that get an ad
-        float latencyMinSeconds = 0.3f;  // a load answers after a latency in this range
-        float latencyMaxSeconds = 1.2f;
+        float latencyMinSeconds = 0.0f;  // a load answers after a latency in this range (content/ads sets the game's)
+        float latencyMaxSeconds = 0.0f;
         double showFailureRate = 0.0;    // share of shows that fail to start
         bool offline = false;            // no network: the platform says so and nothing loads
         float rewardedSeconds = 6.0f;    // length of a rewarded video

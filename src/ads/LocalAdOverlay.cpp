@@ -105,6 +105,7 @@ void LocalAdOverlay::Awake() { creatives_ = AdCreatives::Load(engine::Assets::Co
 
 void LocalAdOverlay::OnDestroy() {
     if (Instance() == this) Instance().Reset();
+    engine::Canvas::BottomInsetPixels = 0.0f;
 }
 
 bool LocalAdOverlay::BannerShown() const { return bannerRoot_ && bannerRoot_->ActiveSelf(); }
@@ -142,6 +143,7 @@ void LocalAdOverlay::OpenAd(bool rewarded, int creative, uint64_t id) {
     rewarded_ = rewarded;
     const AdCreative& c = AdCreatives::Pick(rewarded ? creatives_.rewarded : creatives_.interstitial, creative);
     engine::Canvas* canvas = engine::ui::CreateCanvas("LocalAd", kAdSortOrder);
+    canvas->KeepsClearOfBottomInset = false;
     engine::App::Current()->DontDestroyOnLoad(canvas->GetSceneObject());
     adRoot_ = canvas->GetSceneObject();
     engine::Transform* root = &canvas->GetTransform();
@@ -192,12 +194,15 @@ void LocalAdOverlay::UpdateBanner() {
     bool want = banner.visible && banner.height > 0 && LocalAdNetwork::Shared().GetConfig().showScreen;
     if (!want) {
         if (bannerRoot_) bannerRoot_->SetActive(false);
+        engine::Canvas::BottomInsetPixels = 0.0f;
         return;
     }
     if (!bannerRoot_) {
         engine::Canvas* canvas = engine::ui::CreateCanvas("LocalBanner", kBannerSortOrder);
         canvas->ScaleMode = engine::CanvasScaleMode::ConstantPixelSize;
         canvas->ScaleFactor = 1.0f;
+        canvas->KeepsClearOfBottomInset = false;
+        bannerCanvas_ = canvas;
         engine::App::Current()->DontDestroyOnLoad(canvas->GetSceneObject());
         bannerRoot_ = canvas->GetSceneObject();
         engine::Button* strip = engine::ui::CreateButton("Banner", &canvas->GetTransform(), "", {100, 100}, {1, 1, 1, 1});
@@ -213,12 +218,14 @@ void LocalAdOverlay::UpdateBanner() {
     bannerRoot_->SetActive(true);
     // The strip keeps the network's rectangle, following the width of the play area it sits in
     // (the whole window on a phone, the portrait column on a wide window).
-    float width = static_cast<float>(engine::Screen::Width());
-    if (auto* canvas = bannerRoot_->GetComponent<engine::Canvas>())
-        width = canvas->PlayAreaFor({width, static_cast<float>(engine::Screen::Height())}).z;
+    glm::vec2 screen(static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height()));
+    float width = bannerCanvas_ ? bannerCanvas_->PlayAreaFor(screen).z : screen.x;
     float height = banner.width > 0 ? banner.height * width / static_cast<float>(banner.width) : static_cast<float>(banner.height);
+    height = std::floor(height);
+    // The game's screens lay out above the strip rather than under it.
+    engine::Canvas::BottomInsetPixels = height;
     engine::RectTransform* rt = BannerButton->GetSceneObject()->GetComponent<engine::RectTransform>();
-    rt->SetSizeDelta({0.0f, std::floor(height)});
+    rt->SetSizeDelta({0.0f, height});
     rt->SetAnchoredPosition({0.0f, 0.0f});
     if (banner.creative != bannerCreative_) {
         bannerCreative_ = banner.creative;

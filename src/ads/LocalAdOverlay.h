@@ -15,6 +15,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -73,6 +74,7 @@ private:
     engine::Ref<engine::SceneObject> bannerRoot_;
     engine::Ref<engine::Image> picture_;
     engine::Ref<engine::Image> bannerImage_;
+    engine::Ref<engine::Canvas> bannerCanvas_;
     uint64_t openId_ = 0;
     bool rewarded_ = false;
     int bannerCreative_ = -1;

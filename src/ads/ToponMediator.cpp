@@ -1,5 +1,6 @@
 #include "ads/ToponMediator.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "ads/OzmoBrix.h"
@@ -11,6 +12,7 @@
 #include "core/kernel/Services.h"
 #include "core/kernel/WallClock.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/serialize/AtomicFile.h"
 #include "engine/serialize/SettingsStore.h"
 
@@ -251,21 +253,25 @@ void ToponMediator::ShowRewardedVideoAd(const std::string& placement) {
 bool ToponMediator::IsRewardedVideoAdAvailable(const std::string& placement) { return LocalAdNetwork::Shared().HasRewardedVideoReady(placement); }
 
 ToponMediator::Rect ToponMediator::BannerRect(int screenWidth, int screenHeight) {
-    int h = static_cast<int>(screenWidth * kBannerHeightPerWidth);
-    return Rect{0, screenHeight - h, screenWidth, h};
+    // The screen of a phone; on a wide desktop window, the portrait play field the screens use.
+    float aspect = engine::Canvas::DefaultFit.maxAspect;
+    int width = screenWidth;
+    if (aspect > 0.0f && screenWidth > screenHeight * aspect) width = static_cast<int>(std::round(screenHeight * aspect));
+    int h = static_cast<int>(width * kBannerHeightPerWidth);
+    return Rect{(screenWidth - width) / 2, screenHeight - h, width, h};
 }
 
 void ToponMediator::LoadBanner(BannerSize, BannerPosition, const std::string& placement, glm::vec4) {
-    int width = engine::Screen::Width();
-    LocalAdNetwork::Shared().LoadBanner(placement, listener_, width, static_cast<int>(width * kBannerHeightPerWidth));
+    Rect r = BannerRect(engine::Screen::Width(), engine::Screen::Height());
+    LocalAdNetwork::Shared().LoadBanner(placement, listener_, r.width, r.height);
 }
 
 void ToponMediator::ShowBanner(const std::string& placement) {
     std::lock_guard<std::mutex> lock(bannerMutex_);
     if (!BannerLoaded) {
         std::string unit = placement.empty() ? ConfigValue("topon_banner_ad_unit_id") : placement;
-        int width = engine::Screen::Width();
-        LocalAdNetwork::Shared().LoadBanner(unit, listener_, width, static_cast<int>(width * kBannerHeightPerWidth));
+        Rect r = BannerRect(engine::Screen::Width(), engine::Screen::Height());
+        LocalAdNetwork::Shared().LoadBanner(unit, listener_, r.width, r.height);
         VelkGamesLog::Debug("[Topon Mediator] Banner not loaded yet; loading {0}, it shows itself when it arrives", unit);
         return;
     }

@@ -72,8 +72,8 @@ public:
     // The distribution channel of the installed package; none when the platform cannot tell.
     static std::optional<std::string> fetchChannelFromToutiao();
 
-    // The banner's rectangle for a screen (pixels, origin top-left): the full width, 0.1375 of it
-    // high, on the bottom edge.
+    // The banner's rectangle for a screen (pixels, origin top-left): the full width (of the
+    // portrait play field on a wide window), 0.1375 of it high, on the bottom edge.
     struct Rect {
         int x, y, width, height;
     };

@@ -75,11 +75,18 @@ void GameController::Awake() {
     stateLog_ = gameModel->StateChangedEvent.Subscribe([this] { engine::Log::Info("state {0}", Models::GameStateName(gameModel->State)); });
     LevelLoader = Kernel::Singleton<Kernel::HyperLoader>::Instance();
     FindAdStack();
-    Banner().LoadBottomBanner(BannerPlacement);
+    bannerRequested_ = static_cast<bool>(BannerMediation);
+    if (bannerRequested_) Banner().LoadBottomBanner(BannerPlacement);
 }
 
 void GameController::Start() {
     FindAdStack();  // ad components created after this one
+    // The mediation layer of the boot scene is created after this controller: it gets the
+    // banner request now.
+    if (!bannerRequested_ && BannerMediation) {
+        bannerRequested_ = true;
+        Banner().LoadBottomBanner(BannerPlacement);
+    }
     if (LevelLoader) LevelLoader->TryBuildLevelsFromRemoteJson();
     if (LaunchBuildIndex) LoadGame(*LaunchBuildIndex);
     else LoadGame();

@@ -73,6 +73,7 @@ private:
     void FindAdStack();
     bool InterstitialAllowed() const;
     engine::ScopedConnection stateLog_;
+    bool bannerRequested_ = false;
 };
 
 }  // namespace Controllers

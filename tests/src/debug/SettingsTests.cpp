@@ -3,6 +3,8 @@
 // tuning value that removes the start screen's own sound button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -190,8 +192,15 @@ TEST_F(SettingsTest, OpenPanelDrawsOverTheLevel) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     ASSERT_TRUE(renderer->ReadPixels(px, w, h));
-    // The card is white in the middle of the window.
-    const uint8_t* mid = &px[(size_t(h / 2 - h / 10) * w + w / 4) * 4];
+    // The card is white under its last button (wherever the card sits: the bottom banner lifts
+    // the screens above it).
+    ASSERT_TRUE(settings->userProtocolButton);
+    glm::vec2 c[4];
+    ASSERT_TRUE(settings->userProtocolButton->GetSceneObject()->GetComponent<engine::RectTransform>()->GetScreenCorners(c));
+    glm::vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+    glm::vec2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+    int px0 = std::clamp(int((lo.x + hi.x) * 0.5f), 0, w - 1), py0 = std::clamp(int(lo.y) - 25, 0, h - 1);
+    const uint8_t* mid = &px[(size_t(py0) * w + px0) * 4];
     EXPECT_GT(mid[0], 230);
     EXPECT_GT(mid[1], 230);
     EXPECT_GT(mid[2], 230);
