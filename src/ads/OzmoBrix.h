@@ -49,7 +49,7 @@ public:
     void LoadBanner(glm::vec4 backgroundColor, const std::string& placement);
     void LoadBanner(BannerSize size, BannerPosition position, const std::string& placement, glm::vec4 backgroundColor);
     void ShowBanner(const std::string& placement) override;
-    void HideBanner(const std::string& placement);
+    void HideBanner(const std::string& placement) override;
     void DestroyBanner(const std::string& placement);
     bool IsRewardedVideoAdAvailable(const std::string& placement);
     bool IsInterstitialAvailable(const std::string& placement);

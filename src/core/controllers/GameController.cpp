@@ -39,6 +39,7 @@ class NoBanner : public Kernel::IBannerMediation {
 public:
     void LoadBottomBanner(const std::string& placement) override { engine::Log::Debug("banner {0}: no mediation layer, not loaded", placement); }
     void ShowBanner(const std::string& placement) override { engine::Log::Debug("banner {0}: no mediation layer, not shown", placement); }
+    void HideBanner(const std::string&) override {}
 };
 
 template <class I, class Fallback>
@@ -72,7 +73,12 @@ void GameController::Awake() {
         globals = std::make_shared<Models::GlobalsModel>();
     }
     Kernel::SaveMeEx::LoadMe(*gameModel);
-    stateLog_ = gameModel->StateChangedEvent.Subscribe([this] { engine::Log::Info("state {0}", Models::GameStateName(gameModel->State)); });
+    stateLog_ = gameModel->StateChangedEvent.Subscribe([this] {
+        engine::Log::Info("state {0}", Models::GameStateName(gameModel->State));
+        // The banner belongs to the start menu: during play and on the end screens it would cover
+        // the bottom of the HUD and squeeze the screens above it. The next start menu shows it.
+        if (gameModel->State == Models::GameState::Game) Banner().HideBanner(BannerPlacement);
+    });
     LevelLoader = Kernel::Singleton<Kernel::HyperLoader>::Instance();
     FindAdStack();
     bannerRequested_ = static_cast<bool>(BannerMediation);

@@ -34,6 +34,7 @@ public:
     virtual ~IBannerMediation() = default;
     virtual void LoadBottomBanner(const std::string& placement) = 0;
     virtual void ShowBanner(const std::string& placement) = 0;
+    virtual void HideBanner(const std::string& placement) = 0;
 };
 
 // The first live component of the loaded scenes that implements I, or null.
