@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,11 @@ inline LocalAdNetwork& Network() { return LocalAdNetwork::Shared(); }
 class AdsTest : public ::testing::Test {
 protected:
     AdsTest() {
+        // A data folder of its own: the settings store's counters start from nothing.
+        std::random_device rd;
+        dataDir_ = std::filesystem::temp_directory_path() / ("wrap-ads-data-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dataDir_);
+        engine::Paths::SetDataDir(dataDir_.string());
         engine::SettingsStore::ResetShared();
         OzmoLoomComponent::ResetForTests();
         Network().Reset();
@@ -89,6 +96,10 @@ protected:
         Kernel::CommandLine::Launch.reset();
         Kernel::DVR::RestoreDefaults();
         Kernel::WallClock::Source = nullptr;
+        engine::SettingsStore::ResetShared();
+        engine::Paths::SetDataDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
     }
 
     // Builds the stack; `debug` picks the simulating provider. The network's first loads have
@@ -118,6 +129,7 @@ protected:
         app.Frame();
     }
 
+    std::filesystem::path dataDir_;
     engine::App app;
     Rewarded::Clock::time_point now = Rewarded::Clock::time_point() + std::chrono::hours(1000);
     std::shared_ptr<Models::GameModel> game = std::make_shared<Models::GameModel>();
