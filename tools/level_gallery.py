@@ -25,14 +25,9 @@ def shoot(exe, content, scene, ix, out, frame, size):
     w, h = size
     with tempfile.TemporaryDirectory(prefix="wrap-gallery-") as data:
         cmd = [exe, "--scene", str(ix), "--bot", "--data-dir", data, "--content", content,
-               "--size", f"{w}x{h}", "--screenshot", png, "--screenshot-frame", str(frame),
-               "--frames", str(frame + 1)]
-        r = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=600)
-        if "--size" in r.stdout + r.stderr and "unknown argument" in r.stdout + r.stderr:
-            # Older builds open the window at their default shape.
-            i = cmd.index("--size")
-            del cmd[i:i + 2]
-            r = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=600)
+               "--window", f"{w}x{h}", "--screenshot", png, "--screenshot-frame", str(frame),
+               "--frames", str(frame + 1), "--log-level", "error"]
+        r = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=900)
     ok = r.returncode == 0 and os.path.isfile(png)
     return scene, ok, png if ok else (r.stderr.strip().splitlines() or ["no output"])[-1]
 

@@ -7,7 +7,7 @@ low-skill columns falling level by level while the full-skill column stays at 10
     python3 tools/skill_table.py --levels 30 --seeds 1 2 3 4 5 --skills 1 0.6 0.3
 
 Each run gets its own fresh profile; a lost level is retried (the bot presses restart), so a run
-is given three tries per level before it stops. Runs go in parallel, one per core.
+stops after three tries per level on average or once the last level is won. Runs go in parallel, one per core.
 """
 import argparse
 import concurrent.futures
@@ -21,23 +21,25 @@ LINE = re.compile(r"^level (\d+) (\S+) (won|lost) ")
 
 
 def play(exe, content, skill, seed, levels, extra):
+    first = {}   # level counter -> (scene, won at the first try)
     with tempfile.TemporaryDirectory(prefix="wrap-skill-") as data:
         cmd = [exe, "--headless", "--bot", "--bot-skill", str(skill), "--seed", str(seed),
-               "--levels", str(levels * 3), "--data-dir", data] + extra
+               "--levels", str(levels * 3), "--data-dir", data, "--log-level", "error"] + extra
         if content:
             cmd += ["--content", content]
-        try:
-            out = subprocess.run(cmd, capture_output=True, text=True, timeout=1800).stdout
-        except subprocess.TimeoutExpired as e:
-            out = e.stdout.decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
-    first = {}   # level counter -> (scene, won at the first try)
-    for line in out.splitlines():
-        m = LINE.match(line)
-        if not m:
-            continue
-        counter, scene, result = int(m.group(1)), m.group(2), m.group(3)
-        if counter < levels and counter not in first:
-            first[counter] = (scene, result == "won")
+        # Read the report as it comes and stop the run once the last level asked for was played:
+        # a bot that wins everything would otherwise play on into the endless loop.
+        with subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) as proc:
+            for line in proc.stdout:
+                m = LINE.match(line)
+                if not m:
+                    continue
+                counter, scene, result = int(m.group(1)), m.group(2), m.group(3)
+                if counter < levels and counter not in first:
+                    first[counter] = (scene, result == "won")
+                if counter >= levels - 1 and result == "won":
+                    break
+            proc.kill()
     return skill, seed, first
 
 
