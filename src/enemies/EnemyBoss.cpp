@@ -36,9 +36,11 @@ constexpr float kLandingStress = 1.0f;
 
 void EnemyBoss::Awake() {
     Enemy::Awake();
-    if (ConfigRunAway.BoundsToRun < 1) {
-        engine::Log::Error("EnemyBoss {0}: BoundsToRun {1} is below 1; using 1", GetName(), ConfigRunAway.BoundsToRun);
-        ConfigRunAway.BoundsToRun = 1;
+    // 0 is a boss that never runs (its counter is never 1 before a decrease); only a negative
+    // count is a mistake.
+    if (ConfigRunAway.BoundsToRun < 0) {
+        engine::Log::Error("EnemyBoss {0}: BoundsToRun {1} is negative; using 0 (never runs away)", GetName(), ConfigRunAway.BoundsToRun);
+        ConfigRunAway.BoundsToRun = 0;
     }
     boundsToRunAway = ConfigRunAway.BoundsToRun;
     shaker = engine::FindObjectOfType<ShakerShaker>();

@@ -327,8 +327,9 @@ namespace {
 }  // namespace
 
 void TapeCloth::ProcessNeighbours() {
-    // Content may ask for any number of passes; an endless or absurd count would hang the step.
-    constexpr float kMaxPasses = 16.0f;
+    // Content may ask for any number of passes and gets them; only an endless or absurd count,
+    // which would hang the step, is capped.
+    constexpr float kMaxPasses = 512.0f;
     if (!(NeighbourIterations <= kMaxPasses)) {
         engine::Log::Error("TapeCloth on '{0}': NeighbourIterations {1} is more passes than a step can take; using {2}",
                            GetSceneObject()->GetName(), NeighbourIterations, kMaxPasses);

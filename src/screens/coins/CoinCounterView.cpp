@@ -54,8 +54,28 @@ void CoinCounterView::Refresh() {
 void CoinCounterView::OnStateChanged() {
     using Models::GameState;
     bool playing = GameModel->State == GameState::Game || GameModel->State == GameState::Shop;
-    if (playing && GameModel->Level > 0) Show();
+    if ((playing && GameModel->Level > 0) || CoinsFlying()) Show();
     else Hide();
+}
+
+void CoinCounterView::Landed(const engine::Ref<engine::SceneObject>& coin) {
+    flying_.erase(std::remove_if(flying_.begin(), flying_.end(), [&](const engine::Ref<engine::SceneObject>& r) { return !r || r == coin; }),
+                  flying_.end());
+    if (coin) engine::Destroy(coin.Get());
+    if (flying_.empty() && GameModel) OnStateChanged();
+}
+
+void CoinCounterView::StopCoins() {
+    burst_.Stop();
+    std::vector<engine::Ref<engine::SceneObject>> gone;
+    gone.swap(flying_);
+    for (auto& coin : gone)
+        if (coin) {
+            engine::Destroy(coin.Get());
+            // Hidden at once: a destroyed object stays until the end of the frame.
+            coin->SetActive(false);
+        }
+    if (GameModel) OnStateChanged();
 }
 
 void CoinCounterView::Bump() {
@@ -76,7 +96,10 @@ void CoinCounterView::Bump() {
         .SetLink([obj] { return static_cast<bool>(obj); });
 }
 
-engine::RoutineHandle CoinCounterView::CollectCoins(int32_t number, glm::vec3 from) { return StartRoutine(Collect(number, from)); }
+engine::RoutineHandle CoinCounterView::CollectCoins(int32_t number, glm::vec3 from) {
+    burst_ = StartRoutine(Collect(number, from));
+    return burst_;
+}
 
 engine::Routine CoinCounterView::Collect(int32_t number, glm::vec3 from) {
     if (number <= 0) co_return;
@@ -85,6 +108,8 @@ engine::Routine CoinCounterView::Collect(int32_t number, glm::vec3 from) {
         co_return;
     }
     engine::TweenManager& tweens = engine::TweenManager::Instance();
+    // Window pixels per reference pixel of the counter's canvas.
+    const float scale = GetTransform().LossyScale().x > 0 ? GetTransform().LossyScale().x : 1.0f;
     // The pictures leave 0.05 s apart in total whatever the frame rate: every frame starts those
     // that are due by then, so a large burst is not stretched over one frame per coin.
     const double gap = 0.05 / number;
@@ -95,8 +120,12 @@ engine::Routine CoinCounterView::Collect(int32_t number, glm::vec3 from) {
         engine::SceneObject* made = engine::Instantiate(coinPrefab, &GetTransform(), from);
         if (!made) co_return;  // the template's error is logged
         engine::Ref<engine::SceneObject> coin(made);
-        glm::vec2 spread = engine::Random::InsideUnitCircle() * 80.0f;
-        glm::vec3 out = from + glm::vec3(spread, 0.0f);
+        flying_.push_back(coin);
+        if (i == 0) Show();
+        // They burst into a ring around the total rather than over it, so it stays readable.
+        const float a = engine::Random::Range(0.0f, 6.2831853f);
+        const float r = engine::Random::Range(1.0f, 1.5f) * 180.0f * scale;
+        glm::vec3 out = from + glm::vec3(std::cos(a) * r * 1.6f, std::sin(a) * r, 0.0f);
         glm::vec3 home = GetTransform().Position();
         auto get = [coin] { return coin ? coin->GetTransform().Position() : glm::vec3(0.0f); };
         auto set = [coin](glm::vec3 p) {
@@ -107,8 +136,8 @@ engine::Routine CoinCounterView::Collect(int32_t number, glm::vec3 from) {
             .AppendInterval(0.2f)
             .Append(tweens.To<glm::vec3>(get, set, home, std::max(0.0f, collectDuration + engine::Random::Range(-0.2f, 0.2f)))
                         .SetEase(engine::EaseType::InCubic))
-            .AppendCallback([coin] {
-                if (coin) engine::Destroy(coin.Get());
+            .AppendCallback([this, coin] {
+                Landed(coin);
                 Kernel::HyperCore::Vibrate(Kernel::HapticTypes::LightImpact);
             });
         seq.SetLink(engine::LinkTo(this));

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -23,8 +24,11 @@ public:
     std::shared_ptr<engine::Template> coinPrefab;  // a coin picture
 
     // Flies `number` coin pictures from a window position into the counter; the routine ends
-    // when the first has arrived.
+    // when the first has arrived. The counter shows while they fly, whatever the state.
     engine::RoutineHandle CollectCoins(int32_t number, glm::vec3 from);
+    // Ends every flight at once (the screen that started it is gone).
+    void StopCoins();
+    bool CoinsFlying() const { return !flying_.empty(); }
     // A short pulse of the counter.
     void Bump();
     // Puts the current balance into the text.
@@ -39,5 +43,8 @@ protected:
 private:
     void OnStateChanged();
     engine::Routine Collect(int32_t number, glm::vec3 from);
+    void Landed(const engine::Ref<engine::SceneObject>& coin);
+    std::vector<engine::Ref<engine::SceneObject>> flying_;
+    engine::RoutineHandle burst_;
     engine::ScopedConnection stateConn_, moneyConn_, levelMoneyConn_;
 };

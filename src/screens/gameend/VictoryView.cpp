@@ -59,6 +59,8 @@ void VictoryView::OnHide() {
     // unlock screen in the middle of the next load.
     routine_.Stop();
     rewardedConn_.Disconnect();
+    // Its coins end with it rather than fly on over the next start screen.
+    if (CoinCounterView* counter = Counter()) counter->StopCoins();
 }
 
 engine::Routine VictoryView::Victory() {

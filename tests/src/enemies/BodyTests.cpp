@@ -2,6 +2,7 @@
 
 #include "EnemyFixture.h"
 #include "enemies/ShakerShaker.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshWorld.h"
@@ -130,6 +131,26 @@ TEST_F(BossTest, RunsAtEverySecondBindButNeverAtTheKillingOne) {
     EXPECT_EQ(begins, 2);
     b.enemy->Bound({0, 0, 1});
     EXPECT_TRUE(b.enemy->IsKilled());
+    EXPECT_FALSE(b.enemy->RunAwayInProcess());
+}
+
+TEST_F(BossTest, BoundsToRunZeroNeverRunsAndOnlyANegativeCountIsAnError) {
+    {
+        engine::LogCapture log;
+        auto b = MakeBoss(/*maxBounds*/ 6, /*boundsToRun*/ 0);
+        Frames(1);
+        for (int bind = 1; bind <= 5; ++bind) {
+            b.enemy->Bound({0, 0, 1});
+            EXPECT_FALSE(b.enemy->RunAwayInProcess()) << "bind " << bind;
+            Frames(1);
+        }
+        EXPECT_FALSE(log.Contains("BoundsToRun"));
+    }
+    engine::LogCapture log;
+    auto b = MakeBoss(/*maxBounds*/ 6, /*boundsToRun*/ -3);
+    EXPECT_TRUE(log.Contains("BoundsToRun", engine::LogLevel::Error));
+    Frames(1);
+    b.enemy->Bound({0, 0, 1});
     EXPECT_FALSE(b.enemy->RunAwayInProcess());
 }
 

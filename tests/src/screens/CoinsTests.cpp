@@ -337,6 +337,38 @@ TEST_F(CoinsTest, CollectCoinsReleasesEveryPictureWithin50MillisecondsAndEndsWhe
     EXPECT_EQ(pictures(), 0u);
 }
 
+// The victory burst flies into the counter: the counter shows while they fly, even on the
+// victory screen where it is otherwise hidden, and the coins go with the screen that threw them.
+TEST_F(CoinsTest, CounterShowsWhileCoinsFlyAndStoppedCoinsGoAtOnce) {
+    CoinCounterView* counter = MakeCounterView();
+    auto pictures = [&] {
+        size_t n = 0;
+        for (UiCoin* c : app.FindObjectsOfType<UiCoin>()) n += c->GetSceneObject()->ActiveInHierarchy();
+        return n;
+    };
+    game->Level = 2;
+    game->SetState(Models::GameState::LevelCompleted);
+    ASSERT_FALSE(counter->IsVisible());
+    engine::RoutineHandle burst = counter->CollectCoins(12, {200.0f, 300.0f, 0.0f});
+    RunSeconds(0.1f);
+    EXPECT_TRUE(counter->IsVisible()) << "the coins' destination is on screen";
+    EXPECT_TRUE(counter->CoinsFlying());
+    for (int i = 0; i < 240 && counter->CoinsFlying(); ++i) app.Frame();
+    EXPECT_FALSE(counter->CoinsFlying());
+    EXPECT_FALSE(counter->IsVisible()) << "hidden again once the last has landed";
+
+    // Tapped through: the screen goes before its coins have landed.
+    counter->CollectCoins(12, {200.0f, 300.0f, 0.0f});
+    RunSeconds(0.2f);
+    ASSERT_GT(pictures(), 0u);
+    game->SetState(Models::GameState::Loading);
+    counter->StopCoins();
+    EXPECT_EQ(pictures(), 0u) << "gone in the same frame";
+    EXPECT_FALSE(counter->IsVisible());
+    app.Frame();
+    EXPECT_EQ(app.FindObjectsOfType<UiCoin>(true).size(), 0u);
+}
+
 TEST_F(CoinsTest, ShippedHudAndCoinTemplatesAreWired) {
     engine::Assets::SetContentDir((std::filesystem::path(WRAP_SOURCE_DIR) / "content").string());
     engine::LogCapture log;

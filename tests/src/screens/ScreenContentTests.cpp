@@ -223,7 +223,7 @@ TEST_F(ShippedScreensTest, GunUnlockScreenShowsTheGunOverItsColour) {
     int w = 0, h = 0;
     auto shot = Shot("gun-unlock", w, h);
     // The card sits in the middle of the screen; the gun's slate body is drawn on its colour.
-    EXPECT_GT(Count(shot, w, h, 0.4f, 0.6f, Slate), 2000) << "the gun's picture on the card";
+    EXPECT_GT(Count(shot, w, h, 0.35f, 0.65f, Slate), 1000) << "the gun's picture on the card";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "ShippedGameFixture.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <set>
 
@@ -90,6 +92,14 @@ class ScreenLayoutTest : public ShippedGameTest {};
 TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTextsApartAtEveryShape) {
     BootFromSave("{\"Level\":7}", false);
     Seconds(2.0f);
+    // The bottom banner loads on the ad network's threads; the screens are checked with it up, as
+    // a player meets them.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < until;) {
+        engine::SceneObject* banner = app->FindObjectByName("LocalBanner");
+        if (banner && banner->ActiveInHierarchy()) break;
+        app->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 
     // Screen templates the boot scene does not hold (the prototyping kit) are placed beside it.
     std::set<std::string> reached;

@@ -218,11 +218,19 @@ TEST_F(ClothTest, FractionalIterationsRoundUpAndZeroDisablesConstraints) {
     EXPECT_EQ(d0, 0.0f);     // 0 is none
 }
 
-TEST_F(ClothTest, AnEndlessIterationCountIsCappedWithAnError) {
-    engine::LogCapture log;
-    auto capped = RelaxOnce(app, std::numeric_limits<float>::infinity());  // must return at all
-    EXPECT_EQ(capped, RelaxOnce(app, 16.0f));
-    EXPECT_TRUE(log.Contains("NeighbourIterations"));
+TEST_F(ClothTest, AnyFiniteIterationCountRunsAsAuthoredAndOnlyAnAbsurdOneIsCapped) {
+    {
+        engine::LogCapture log;
+        auto forty = RelaxOnce(app, 40.0f);
+        EXPECT_NE(forty, RelaxOnce(app, 16.0f)) << "forty passes settle further than sixteen";
+        EXPECT_FALSE(log.Contains("NeighbourIterations")) << "a finite count is no error";
+    }
+    for (float absurd : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e9f}) {
+        engine::LogCapture log;
+        auto capped = RelaxOnce(app, absurd);  // must return at all
+        EXPECT_EQ(capped, RelaxOnce(app, 512.0f)) << absurd;
+        EXPECT_TRUE(log.Contains("NeighbourIterations")) << absurd;
+    }
 }
 
 TEST_F(ClothTest, StuckEndsPullOnlyTheFreeEnd) {
