@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
     // The local ad network's behaviour (fill, latency, failures, offline) before anything loads an ad.
     Kernel::Advertising::LocalAdNetwork::Config network = Kernel::Advertising::LocalAdNetwork::LoadConfig(opt.contentDir);
     if (opt.adsOffline) network.offline = true;
+    if (opt.headless) {
+        // Nobody watches a headless run: its ads last a moment of real time, not the creatives' length.
+        network.rewardedSeconds = std::min(network.rewardedSeconds, 0.5f);
+        network.interstitialSeconds = std::min(network.interstitialSeconds, 0.5f);
+        network.interstitialCloseAfterSeconds = std::min(network.interstitialCloseAfterSeconds, 0.5f);
+    }
     Kernel::Advertising::LocalAdNetwork::Shared().SetConfig(network);
 
     if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + opt.contentDir, 1);

@@ -90,6 +90,11 @@ const AdCreative& AdCreatives::Pick(const std::vector<AdCreative>& list, int ind
 
 LocalAdOverlay* LocalAdOverlay::Current() { return Instance().Get(); }
 
+bool LocalAdOverlay::Owns(const engine::Button* button) {
+    const LocalAdOverlay* o = Current();
+    return o && button && (button == o->CloseButton.Get() || button == o->BannerButton.Get());
+}
+
 LocalAdOverlay* LocalAdOverlay::Ensure() {
     if (LocalAdOverlay* o = Current()) return o;
     engine::App* app = engine::App::Current();

@@ -45,6 +45,8 @@ public:
     // Makes sure the overlay exists when there is a UI to draw on (main thread).
     static LocalAdOverlay* Ensure();
     static LocalAdOverlay* Current();
+    // Whether `button` is one of the ads' own (the banner, the skip or close button).
+    static bool Owns(const engine::Button* button);
 
     // ---- the full-screen ad, while one shows ----
     engine::Ref<engine::Button> CloseButton;

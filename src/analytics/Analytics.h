@@ -15,13 +15,15 @@
 #include "engine/core/Object.h"
 #include "screens/IOfferAnalytics.h"
 #include "screens/shop/IShopAnalytics.h"
+#include "stages/IRescueAnalytics.h"
 
 namespace Kernel::Analysis {
 
 class Analytics : public engine::Component,
                   public Kernel::Advertising::IAdAnalytics,
                   public Views::IOfferAnalytics,
-                  public Views::Shop::IShopAnalytics {
+                  public Views::Shop::IShopAnalytics,
+                  public IRescueAnalytics {
 public:
     static constexpr int32_t kMaxReportedSessions = 100;
 
@@ -42,9 +44,9 @@ public:
     void LevelStarted(int32_t level);
     void LevelFailed(int32_t level);
     void LevelCompleted(int32_t level);
-    void LevelStartedRv(int32_t level);
-    void LevelFailedRv(int32_t level);
-    void LevelCompletedRv(int32_t level);
+    void LevelStartedRv(int32_t level) override;
+    void LevelFailedRv(int32_t level) override;
+    void LevelCompletedRv(int32_t level) override;
     void AddMoney(int32_t amount, const std::string& currency = "Virtual", const std::string& type = "Collect", const std::string& id = "Drop");
     void SpendMoney(int32_t amount, const std::string& currency = "Virtual", const std::string& type = "Collect", const std::string& id = "Drop");
     void RewardedSuggested(const std::string& reason, int32_t level) override;

@@ -4,6 +4,7 @@
 
 #include "analytics/AnalyticsSdk.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Reflection.h"
 
 namespace Kernel::Analysis {
@@ -38,7 +39,9 @@ void AnalyticsProviderBase::ResourceEvent(ResourceFlowType flowType, int32_t amo
 
 void AnalyticsSdkProvider::ProgressionEvent(ProgressionStatus status, const std::string& progression01) {
     AnalyticsProviderBase::ProgressionEvent(status, progression01);
-    AnalyticsSdk::Shared().Send("analytics", "progression", {{"status", ProgressionStatusName(status)}, {"progression", progression01}});
+    // The game clock of the level too: headless runs play far faster than the wall clock.
+    AnalyticsSdk::Shared().Send("analytics", "progression",
+                                {{"status", ProgressionStatusName(status)}, {"progression", progression01}, {"levelTime", engine::Time::TimeSinceLevelLoad()}});
 }
 
 void AnalyticsSdkProvider::DesignEvent(const std::string& eventName) {

@@ -1,5 +1,8 @@
 #include "play/BotInputProvider.h"
 
+#include "ads/LocalAdNetwork.h"
+#include "ads/LocalAdOverlay.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -237,6 +240,9 @@ void BotInputProvider::Tick(float dt) {
         StepGesture();
         return;
     }
+    // An ad on screen is watched to its end, as a player who accepted it would: no skip, no
+    // taps, and the waits of the screens under it do not run meanwhile.
+    if (Kernel::Advertising::LocalAdNetwork::Shared().CurrentShow().active) return;
     restTime_ += dt;
     // Looked up once: the controller lives for the whole run, the player for one level.
     if (!controller_) controller_ = engine::FindObjectOfType<Controllers::GameController>();
@@ -329,6 +335,7 @@ bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoO
     std::string bestWords;
     for (engine::Button* b : buttonScratch_) {
         if (!b->IsInteractable()) continue;
+        if (Kernel::Advertising::LocalAdOverlay::Owns(b)) continue;  // the ads' own buttons (banner, skip)
         auto* rect = b->GetSceneObject()->GetComponent<engine::RectTransform>();
         if (!rect) continue;
         glm::vec2 c[4];
