@@ -92,6 +92,75 @@ def ground(name, pos, size, color):
                 {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={color}"]}]}]}
 
 
+# ---- decoration: grass and bushes along the path, ropes on scaffolds, a ring of clouds, the sky ----
+# Each world's look. Decoration stands outside the walkway or hugs its borders, so it never gets
+# in the way of the stages; grass and clouds draw from their own seeds, not the game's random.
+DECOR = {
+    0: {"skyTop": [0.36, 0.6, 0.95, 1], "skyBottom": [0.8, 0.9, 0.98, 1], "grass": "4f9e3a", "bush": "templates/decor/Bush.json",
+        "bushes": 10, "scaffolds": 2, "water": True},
+    1: {"skyTop": [0.95, 0.6, 0.38, 1], "skyBottom": [1.0, 0.88, 0.7, 1], "grass": "b59a4a", "bush": "templates/decor/DryBush.json",
+        "bushes": 8, "scaffolds": 2, "water": False},
+}
+
+
+def grass_patch(name, pos, size, color, seed):
+    return {"name": name, "position": vec(pos), "components": [{
+        "type": "GrassRenderer", "Mesh": "builtin:mesh/cone?segments=5", "Material": f"builtin:material/standard?color={color}",
+        "Seed": seed, "Size": vec(size), "Density": 7, "RotationMin": [-14, 0, -14], "RotationMax": [14, 360, 14],
+        "ScaleMin": [0.1, 0.4, 0.1], "ScaleMax": [0.16, 0.75, 0.16]}]}
+
+
+def scaffold(name, pos, rope_color):
+    """Two posts and a beam outside the border, one rope hanging free and one slung to a post."""
+    x, z = pos
+    wood = "builtin:material/standard?color=8a6a45"
+    def part(pname, p, sc):
+        return {"name": pname, "position": vec(p), "scale": vec(sc), "components": [
+            {"type": "MeshFilter", "Mesh": "builtin:mesh/box"}, {"type": "MeshRenderer", "Materials": [wood]}]}
+    line = {"type": "LineRenderer", "StartWidth": 0.07, "EndWidth": 0.07, "StartColor": rope_color, "EndColor": rope_color}
+    return {"name": name, "position": vec([x, 0, z]), "children": [
+        part("PostA", [0, 1.6, -2], [0.25, 3.2, 0.25]),
+        part("PostB", [0, 1.6, 2], [0.25, 3.2, 0.25]),
+        part("Beam", [0, 3.25, 0], [0.3, 0.3, 4.6]),
+        {"name": "RopeFree", "position": [0, 3.1, -0.6], "components": [{"type": "Rope", "Length": 1.8, "Offset": 0.15}, line]},
+        {"name": "RopeSlung", "position": [0, 3.1, 0.5], "components": [
+            {"type": "Rope", "Length": 2.6, "Offset": 0.15, "RopeEnd": f"#{name}-end"}, line]},
+        {"name": "RopeEnd", "id": f"{name}-end", "position": [0, 2.2, 2]},
+    ]}
+
+
+def decorate(world, length, index):
+    d = DECOR.get(world, DECOR[0])
+    out = [{"name": "SkySetter", "components": [{"type": "SkySetter", "Top": d["skyTop"], "Bottom": d["skyBottom"]}]}]
+    # Grass: strips hugging both borders inside the road and wider ones outside.
+    seed = 100 * (index + 1)
+    for k, z0 in enumerate(range(-6, int(length) - 10, 24)):
+        zc = z0 + 12
+        for side in (-1, 1):
+            seed += 1
+            out.append(grass_patch(f"Grass{k}{'L' if side < 0 else 'R'}", [side * 8.1, 0, zc], [1.4, 22], d["grass"], seed))
+            seed += 1
+            out.append(grass_patch(f"GrassOut{k}{'L' if side < 0 else 'R'}", [side * 12.5, 0, zc], [5, 22], d["grass"], seed))
+    # Bushes just beyond the borders, alternating sides.
+    n = d["bushes"]
+    for i in range(n):
+        side = -1 if i % 2 == 0 else 1
+        z = -2 + (length - 14) * (i + 0.5) / n
+        out.append({"template": d["bush"], "name": f"Bush{i}", "position": vec([side * (10.2 + 0.6 * ((i // 2) % 2)), 0, z])})
+    for i in range(d["scaffolds"]):
+        side = 1 if i % 2 == 0 else -1
+        out.append(scaffold(f"Scaffold{i}", [side * 11.2, 10 + (length - 30) * i / max(1, d["scaffolds"] - 1)], [0.55, 0.42, 0.28, 1]))
+    if d["water"]:
+        # The plane mesh is 10 x 10: a pond of 10 x 16 off the left border.
+        out.append({"name": "Water", "position": vec([-21, 0.02, length * 0.45]), "scale": [1, 1, 1.6], "components": [
+            {"type": "MeshFilter", "Mesh": "builtin:mesh/plane"},
+            {"type": "MeshRenderer", "Materials": ["builtin:material/water?color=3f9fd8"]},
+            {"type": "WaterPicker", "SimpleWater": "builtin:material/standard?color=4aa8d8"}]})
+    out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{
+        "type": "Clouds", "Prefab": "templates/decor/Cloud.json", "Count": 50, "Seed": index + 1}]})
+    return out
+
+
 def stage_extent(s):
     """Where the stage's scenery begins and ends ahead of the stop and how far to the side it
     reaches (None when it has none)."""
@@ -491,6 +560,7 @@ class Level:
             objects.append({"template": extra})
         for k, s in enumerate(stages):
             objects.append(self.stage(s, k, stops[k]))
+        objects.extend(decorate(int(d.get("world", 0)), length, self.i))
         return {"objects": objects}
 
     def player(self):

@@ -1,0 +1,42 @@
+// A patch of grass drawn in one instanced draw: blades scattered over Size with random turns and
+// sizes from a fixed seed, so a level looks the same every run. One draw holds at most 1023 blades.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Mesh;
+class Material;
+}  // namespace engine
+
+class GrassRenderer : public engine::Component {
+public:
+    static constexpr int kMaxInstances = 1023;
+
+    std::shared_ptr<engine::Mesh> Mesh;
+    std::shared_ptr<engine::Material> Material;
+    int32_t Seed = 1;
+    glm::vec2 Size{1.0f, 1.0f};  // extent in x and z
+    float Density = 10.0f;       // blades per square unit
+    glm::vec3 RotationMin{0.0f};
+    glm::vec3 RotationMax{0.0f};
+    glm::vec3 ScaleMin{1.0f};
+    glm::vec3 ScaleMax{1.0f};
+
+    void Start() override;
+    void Update() override;
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+
+    // Lays the blades out again from the authored values (done on the first frame).
+    void Generate();
+    const std::vector<glm::mat4>& Matrices() const { return matrices_; }
+
+private:
+    std::vector<glm::mat4> matrices_;
+};
