@@ -20,12 +20,22 @@ void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std
 
 void Graphics::DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::shared_ptr<Material> material, const glm::mat4* matrices,
                                  size_t count, bool castShadows) {
-    if (!mesh || !material || !matrices || count == 0) return;
+    if (!mesh || !material || !matrices || count == 0 || !Accepting()) return;
     auto& m = Matrices();
     Queued q{std::move(mesh), std::move(material), subMesh, castShadows, m.size(), count};
     m.insert(m.end(), matrices, matrices + count);
     Queue().push_back(std::move(q));
 }
+
+namespace {
+bool g_accepting = false;
+}
+
+void Graphics::SetAccepting(bool on) {
+    g_accepting = on;
+    if (!on) ClearQueue();
+}
+bool Graphics::Accepting() { return g_accepting; }
 
 void Graphics::ClearQueue() {
     Queue().clear();

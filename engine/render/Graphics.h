@@ -1,5 +1,6 @@
 // Draws that belong to no renderer component, queued for this frame's picture: instanced grass
-// blades, one-off meshes. The queue is emptied after each rendered frame.
+// blades, one-off meshes. The queue is emptied after each rendered frame; while no renderer draws
+// (headless runs) draws are dropped at once, so the queue cannot grow frame after frame.
 #pragma once
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     static std::vector<Queued>& Queue();
     static std::vector<glm::mat4>& Matrices();
     static void ClearQueue();
+    // Set by the renderer while it has a context to draw the queue with.
+    static void SetAccepting(bool on);
+    static bool Accepting();
 };
 
 }  // namespace engine

@@ -552,6 +552,7 @@ bool Renderer::AttachContext(std::string& error) {
     gpu::ContextCreated();
     Impl& d = *impl_;
     d.context = true;
+    Graphics::SetAccepting(true);
     d.ResetStateCache();
     glGenBuffers(1, &d.instanceVbo);
     d.instanceBytes = 0;
@@ -585,6 +586,7 @@ bool Renderer::AttachContext(std::string& error) {
 void Renderer::DetachContext() {
     Impl& d = *impl_;
     if (!d.context) return;
+    Graphics::SetAccepting(false);
     glDeleteBuffers(1, &d.instanceVbo);
     glDeleteVertexArrays(1, &d.emptyVao);
     glDeleteTextures(1, &d.shadowTex);
