@@ -100,6 +100,8 @@ DECOR = {
         "bushes": 10, "scaffolds": 2, "water": True},
     1: {"skyTop": [0.95, 0.6, 0.38, 1], "skyBottom": [1.0, 0.88, 0.7, 1], "grass": "b59a4a", "bush": "templates/decor/DryBush.json",
         "bushes": 8, "scaffolds": 2, "water": False},
+    2: {"skyTop": [0.3, 0.36, 0.58, 1], "skyBottom": [0.78, 0.74, 0.86, 1], "grass": "5e7a4a", "bush": "templates/decor/Bush.json",
+        "bushes": 6, "scaffolds": 3, "water": True},
 }
 
 
