@@ -174,3 +174,11 @@ TEST_F(EnemyContentTest, StageFinishedTemplateWiresItsConfettiTextAndSounds) {
     EXPECT_FALSE(f->text->GetSceneObject()->ActiveSelf()) << "the praise is hidden until a stage is cleared";
     for (const auto& l : log.Lines()) EXPECT_LT(l.level, engine::LogLevel::Warning) << l.text;
 }
+
+TEST_F(EnemyContentTest, OnlyTheVoltGunsTapeShocks) {
+    for (auto [path, electric] : {std::pair{"items/guns/GunVoltTape.json", true}, std::pair{"templates/tape/Tape.json", false}}) {
+        auto tpl = engine::Assets::Load<engine::Template>(path);
+        ASSERT_TRUE(tpl) << path;
+        EXPECT_EQ(Electrocuted::IsElectricTape(tpl), electric) << path;
+    }
+}
