@@ -19,6 +19,7 @@
 #include "core/kernel/SaveMeEx.h"
 #include "core/kernel/Singleton.h"
 #include "core/levels/HyperLoader.h"
+#include "effects/AuthoringView.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
             engine::PhysicsDebugDraw::SetEnabled(on);
             engine::NavMeshDebugDraw::SetEnabled(on);
         }
+        if (opt.debug && engine::Input::GetKeyDown(engine::Key::F6)) AuthoringView::SetEnabled(!AuthoringView::IsEnabled());
         if (window && engine::Input::GetKeyDown(engine::Key::Escape)) {
             // Esc leaves the game from the start menu only, never in the middle of a level.
             auto* controller = app.FindObjectOfType<Controllers::GameController>();

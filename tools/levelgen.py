@@ -131,6 +131,20 @@ def scaffold(name, pos, rope_color):
     ]}
 
 
+def authoring_aids():
+    """The designer's helpers, drawn only by the authoring view (--debug, F6): a finder looking down
+    the path that lays a surface slice on the first thing ahead, and a cutting plane across the
+    walkway that shows where it cuts whatever walks into it."""
+    return [
+        {"name": "Finder", "position": [0, 1.2, 1], "components": [{"type": "Finder", "rayCount": 10, "length": 10, "rayLength": 30,
+                                                                    "Slice": "#surface-slice"}]},
+        {"name": "SurfaceSlice", "id": "surface-slice", "components": [{"type": "SurfaceSlice", "Config": "config/SurfaceSlice.json",
+                                                                        "LineLength": 6, "CastRadius": 6}]},
+        {"name": "CutPlane", "position": [0, 1.0, 3], "components": [{"type": "BoxCollider", "Size": [16, 2.5, 1.5], "IsTrigger": True},
+                                                                     {"type": "DrawIntersections"}]},
+    ]
+
+
 def decorate(world, length, index):
     d = DECOR.get(world, DECOR[0])
     out = [{"name": "SkySetter", "components": [{"type": "SkySetter", "Top": d["skyTop"], "Bottom": d["skyBottom"]}]}]
@@ -158,6 +172,7 @@ def decorate(world, length, index):
             {"type": "MeshFilter", "Mesh": "builtin:mesh/plane"},
             {"type": "MeshRenderer", "Materials": ["builtin:material/water?color=3f9fd8"]},
             {"type": "WaterPicker", "SimpleWater": "builtin:material/standard?color=4aa8d8"}]})
+    out.extend(authoring_aids())
     out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{
         "type": "Clouds", "Prefab": "templates/decor/Cloud.json", "Count": 50, "Seed": index + 1}]})
     return out
