@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "ads/LocalAdNetwork.h"
 #include "core/controllers/GameController.h"
 #include "core/kernel/CommandLine.h"
+#include "core/kernel/ContentDir.h"
 #include "core/kernel/DVR.h"
 #include "core/kernel/GameServices.h"
 #include "core/kernel/HyperCore.h"
@@ -79,10 +81,23 @@ int main(int argc, char** argv) {
         engine::Log::Info("replaying {0} ({1} frames)", opt.replayFile, recording.history.size());
     }
 
+    std::string contentDir = opt.contentDir;
+    if (contentDir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        contentDir = Kernel::ContentDir::Find(Kernel::ContentDir::ExecutablePath(), ec ? std::string() : here.string());
+        if (contentDir.empty()) {
+            std::string looked;
+            for (const std::string& c : Kernel::ContentDir::Candidates(Kernel::ContentDir::ExecutablePath(), ec ? std::string() : here.string()))
+                looked += (looked.empty() ? "" : ", ") + c;
+            return Fail("no content folder found (looked in " + looked + "); name one with --content", 1);
+        }
+    }
+
     engine::AppConfig config;
     config.headless = opt.headless;
     config.seed = opt.seed;
-    config.contentDir = opt.contentDir;
+    config.contentDir = contentDir;
     config.dataDir = engine::Paths::DataDir();
     engine::App app(config);
     engine::NavMeshCache::SetDirectory(engine::NavMeshCache::DefaultDirectory());
@@ -102,7 +117,7 @@ int main(int argc, char** argv) {
     Controllers::GameController::LaunchBuildIndex = opt.scene;
 
     // The local ad network's behaviour (fill, latency, failures, offline) before anything loads an ad.
-    Kernel::Advertising::LocalAdNetwork::Config network = Kernel::Advertising::LocalAdNetwork::LoadConfig(opt.contentDir);
+    Kernel::Advertising::LocalAdNetwork::Config network = Kernel::Advertising::LocalAdNetwork::LoadConfig(contentDir);
     if (opt.adsOffline) network.offline = true;
     if (opt.headless) {
         // Nobody watches a headless run: its ads last a moment of real time, not the creatives' length.
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
     }
     Kernel::Advertising::LocalAdNetwork::Shared().SetConfig(network);
 
-    if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + opt.contentDir, 1);
+    if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + contentDir, 1);
     if (!app.LoadSceneImmediate(0)) return Fail("the boot scene (build index 0) cannot be loaded", 1);
     if (opt.scene) {
         auto* loader = app.FindObjectOfType<Kernel::HyperLoader>();

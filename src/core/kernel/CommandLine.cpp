@@ -19,7 +19,7 @@ const char* CommandLine::Usage() {
     return "usage: wrapstrike [options]\n"
            "  --headless          run without presenting frames, as fast as possible\n"
            "  --data-dir DIR      persistent data directory (save files, log)\n"
-           "  --content DIR       content directory (default: content)\n"
+           "  --content DIR       content directory (default: found beside the game, here or where it is installed)\n"
            "  --tuning FILE       JSON object of tuning values, applied before start-up\n"
            "  --seed N            random seed (default 1)\n"
            "  --frames N          stop after N frames\n"

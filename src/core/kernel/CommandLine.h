@@ -11,7 +11,7 @@ namespace Kernel {
 struct LaunchOptions {
     bool headless = false;
     std::string dataDir;      // empty: the platform's default
-    std::string contentDir = "content";
+    std::string contentDir;   // empty: found beside the executable, in the working directory or the install
     std::string tuningFile;
     uint64_t seed = 1;
     int64_t frames = -1;      // -1: run until quit

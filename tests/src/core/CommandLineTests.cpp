@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "core/kernel/CommandLine.h"
+#include "core/kernel/ContentDir.h"
 
 namespace {
 
@@ -24,7 +30,7 @@ TEST(CommandLine, ReadsEveryOption) {
     auto d = CommandLine::Parse(std::vector<std::string>{});
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.options.frames, -1);
-    EXPECT_EQ(d.options.contentDir, "content");
+    EXPECT_EQ(d.options.contentDir, "");  // looked for at start
     EXPECT_FALSE(d.options.scene);
     EXPECT_TRUE(CommandLine::Parse({"--help"}).options.help);
     EXPECT_EQ(CommandLine::Parse({"--replay", "r.json"}).options.replayFile, "r.json");
@@ -115,3 +121,28 @@ TEST(CommandLine, ScreenshotIsTakenAtTheFrameAskedOrTheRunsLastFrame) {
 }
 
 }  // namespace
+
+// The content folder is found beside a build's executable, then in the working directory, then
+// where an installed game keeps it; the first that holds a build list wins.
+TEST(ContentDirTest, FoundBesideTheGameHereOrWhereItIsInstalled) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("wrap-content-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto makeContent = [](const fs::path& dir) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "build.json") << "{\"scenes\": []}";
+    };
+    const std::string exe = (root / "prefix" / "bin" / "wrapstrike").string();
+    const std::string cwd = (root / "elsewhere").string();
+    fs::create_directories(root / "elsewhere");
+    EXPECT_EQ(Kernel::ContentDir::Find(exe, cwd), "");
+    makeContent(root / "prefix" / "share" / "wrapstrike" / "content");
+    EXPECT_EQ(Kernel::ContentDir::Find(exe, cwd), (root / "prefix" / "share" / "wrapstrike" / "content").string());
+    makeContent(root / "elsewhere" / "content");
+    EXPECT_EQ(Kernel::ContentDir::Find(exe, cwd), (root / "elsewhere" / "content").string());
+    makeContent(root / "prefix" / "content");  // a build folder's parent: the source tree
+    EXPECT_EQ(Kernel::ContentDir::Find(exe, cwd), (root / "prefix" / "content").string());
+    makeContent(root / "prefix" / "bin" / "content");
+    EXPECT_EQ(Kernel::ContentDir::Find(exe, cwd), (root / "prefix" / "bin" / "content").string());
+    fs::remove_all(root);
+}
