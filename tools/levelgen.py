@@ -15,6 +15,8 @@ Props of a stage (each key is a list; positions in the stop's frame like the res
 
     "balloons":   [[x, z, y], ...]           a hovering red balloon, its centre y up (default 2.4);
                                              tape it to an enemy and it lifts him away
+    "discoBall":  [x, z, y]                  a disco ball (centre y up, default 2.9) spinning over the
+                                             stop's enemies until one of them is killed
 
 Rescue stops ("type": "rescue", "press", "coil" or "saw") hold "victims": [[x, z, turn], ...] or
 [{"at": [x, z], "model": "worker", "turn": 30}, ...] and, for the machines, "snaps" (strips that
@@ -498,6 +500,8 @@ class Level:
                     fail(f"{where}.enemies[{j}]", "a boss stands in a boss stage")
                 boss_seen = True
             children.append(self.enemy(e, f"{where}.enemies[{j}]", platforms, kind))
+        if s.get("discoBall") is not None:
+            children.append(self.disco_ball(s["discoBall"], where, name, children))
         if kind == "boss":
             if not boss_seen:
                 fail(where, "a boss stage needs one enemy with \"boss\": true")
@@ -516,6 +520,33 @@ class Level:
             cfg.update(s.get("runAwayFields", {}))
             boss.setdefault("overrides", {}).setdefault("", {}).setdefault("EnemyBoss", {})["ConfigRunAway"] = cfg
         return {"name": name, "position": vec(stop), "components": [comp], "children": children}
+
+    def disco_ball(self, at, where, name, children):
+        """A disco ball over the stop that spins while the party lasts: it stops the moment one of
+        the stop's enemies is killed (RotateEnemy)."""
+        if not isinstance(at, list) or len(at) not in (2, 3):
+            fail(f"{where}.discoBall", "a disco ball is [x, z] with an optional height")
+        y = at[2] if len(at) == 3 else 2.9
+        refs = []
+        for j, c in enumerate(c for c in children if c.get("template") in self.enemy_templates()):
+            c.setdefault("id", f"{self.d['scene']}-{name}-dancer{j + 1}")
+            refs.append("#" + c["id"])
+        if not refs:
+            fail(f"{where}.discoBall", "a disco ball needs enemies to dance under it")
+        tiles = []
+        for k in range(12):
+            a = math.radians(k * 30)
+            for r, h in ((0.6, 0.25), (0.6, -0.25)):
+                tiles.append(part(f"Tile{len(tiles) + 1}", "box", [math.sin(a) * r, h, math.cos(a) * r], [0.22, 0.2, 0.05],
+                                  steel(["f2f2ff", "ffd23f", "ff5fa2", "5fd4ff"][(k + (h > 0)) % 4]), rot=[0, k * 30, 0]))
+        return {"name": "DiscoBall", "position": vec([at[0], y, at[1]]),
+                "components": [{"type": "RotateEnemy", "speed": [0, 120, 0], "enemies": refs}],
+                "children": [part("Ball", "sphere", [0, 0, 0], [1.2, 1.2, 1.2], steel("c8cbd6")),
+                             part("String", "cylinder?segments=8", [0, 2.0, 0], [0.04, 1.4, 0.04], steel("3a3f4a"))] + tiles}
+
+    def enemy_templates(self):
+        return {t for t in (self.t.get("enemy"), self.t.get("tutorialEnemy"), self.t.get("boss")) if t} | \
+            {t for t in ENEMY_KINDS.values() if t}
 
     def props(self, s, where):
         """The stage's props from its prop keys (see the module help), as template instances."""
