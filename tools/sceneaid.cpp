@@ -1,14 +1,19 @@
 // sceneaid <scene.json> [frames]: loads a scene file headless (content directory "content"), lets
 // its physics settle for a few frames, then runs the authoring aids it holds and prints what they
 // find: where each finder puts its surface slice, each slice's outline and line with the colliders
-// along it, and how many points each cutting plane cuts from what entered it.
+// along it, how many points each cutting plane cuts from what entered it, the tiles of each
+// nine-slice platform and the triangles of each smoothed mesh.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/kernel/GameServices.h"
 #include "effects/DrawIntersections.h"
+#include "effects/MeshSmoother.h"
+#include "effects/Slice9Generator.h"
 #include "effects/SurfaceSlice.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/core/App.h"
 #include "engine/physics/Collider.h"
 
@@ -59,6 +64,17 @@ int main(int argc, char** argv) {
         else
             std::printf("DrawIntersections %s: %zu cut points on %s\n", d->GetName().c_str(), d->_pointsAlongPlane.size(),
                         d->targetTransform->GetName().c_str());
+    }
+    // Authoring actions an editor would offer: build the nine-slice platforms, smooth the meshes.
+    for (Slice9Generator* g : app.FindObjectsOfType<Slice9Generator>()) {
+        ++found;
+        std::printf("Slice9Generator %s: %d tiles for %d x %d\n", g->GetName().c_str(), g->Generate(), g->Size.x, g->Size.y);
+    }
+    for (MeshSmoother* m : app.FindObjectsOfType<MeshSmoother>()) {
+        ++found;
+        m->Smooth();
+        auto* f = m->GetComponent<engine::MeshFilter>();
+        std::printf("MeshSmoother %s: %zu triangles after smoothing\n", m->GetName().c_str(), f && f->Mesh ? f->Mesh->Triangles().size() / 3 : size_t(0));
     }
     if (found == 0) std::printf("%s holds no finder, surface slice or cutting plane\n", argv[1]);
     return 0;
