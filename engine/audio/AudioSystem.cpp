@@ -39,6 +39,12 @@ AudioSystem::AudioSystem(bool openDevice) {
     }
     Mix_AllocateChannels(kChannels);
     channelOwner_.assign(kChannels, 0);
+    // Voices mix with headroom; the limiter gives the level back and keeps the peaks in bounds.
+    Mix_SetPostMix(
+        [](void* self, Uint8* stream, int len) {
+            static_cast<AudioSystem*>(self)->limiter_.Process(reinterpret_cast<int16_t*>(stream), size_t(len) / (2 * sizeof(int16_t)), 2);
+        },
+        this);
     deviceOpen_ = true;
     const char* d = SDL_GetCurrentAudioDriver();
     driver_ = d ? d : "";
@@ -50,6 +56,7 @@ AudioSystem::~AudioSystem() { CloseDevice(); }
 void AudioSystem::CloseDevice() {
     if (!deviceOpen_) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
     chunks_.clear();
     Mix_CloseAudio();
@@ -160,7 +167,7 @@ void AudioSystem::Apply(Voice& v, const AudioSource& s, const glm::vec3& listene
     v.gain = gain;
     v.pan = pan;
     if (!deviceOpen_ || v.channel < 0 || channelOwner_[size_t(v.channel)] != v.serial) return;
-    Mix_Volume(v.channel, int(std::lround(gain * MIX_MAX_VOLUME)));
+    Mix_Volume(v.channel, int(std::lround(gain * Limiter::kVoiceHeadroom * MIX_MAX_VOLUME)));
     if (panChanged) {
         // A balance law: the centre keeps both sides at full level.
         Mix_SetPanning(v.channel, Uint8(std::lround(255.0f * std::min(1.0f, 1.0f - pan))),

@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/audio/Limiter.h"
 #include "engine/core/Object.h"
 #include "engine/core/Subsystem.h"
 
@@ -102,6 +103,7 @@ private:
     uint32_t nextSerial_ = 1;
     std::unordered_map<uint64_t, Mix_Chunk*> chunks_;
     std::vector<Ref<AudioListener>> listeners_;
+    Limiter limiter_;  // runs on the audio device's thread only
     static inline float master_ = 1.0f;
     static inline AudioSystem* live_ = nullptr;  // the one with the device, for ForgetClip
 };

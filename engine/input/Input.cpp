@@ -42,16 +42,17 @@ void Input::BeginFrame() {
     deferredButtons_.clear();
     events.insert(events.end(), buttonQueue_.begin(), buttonQueue_.end());
     buttonQueue_.clear();
-    std::array<bool, kButtons> changed{};
     for (size_t i = 0; i < events.size(); ++i) {
         const ButtonEvent& e = events[i];
         if (e.button < 0) {
             position_ = e.position;
             continue;
         }
-        if (changed[e.button]) {
-            // A second edge of the same button in one frame waits for the next frame, so a quick
-            // tap is still seen as down, then up.
+        // A press and a release of one button in one frame both show in that frame (a quick tap
+        // is down and up at once); an edge that this frame already has (the second tap of a
+        // double tap) waits for the next frame.
+        const bool makesEdge = e.down != held_[e.button];
+        if (makesEdge && (e.down ? down_[e.button] : up_[e.button])) {
             deferredButtons_.insert(deferredButtons_.end(), events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
             break;
         }
@@ -59,11 +60,9 @@ void Input::BeginFrame() {
         if (e.down && !held_[e.button]) {
             held_[e.button] = true;
             down_[e.button] = true;
-            changed[e.button] = true;
         } else if (!e.down && held_[e.button]) {
             held_[e.button] = false;
             up_[e.button] = true;
-            changed[e.button] = true;
         }
     }
     for (const KeyEvent& e : keyQueue_) {

@@ -9,6 +9,8 @@
 #include "core/kernel/DVR.h"
 #include "core/models/GameModel.h"
 #include "enemies/EnemyPartsLookup.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
@@ -223,7 +225,31 @@ engine::Routine LevelController::FinishCo() {
 }
 
 void LevelController::OnPlayerDead() {
+    // Input closes at once (he is dead); the lose screen waits for the fall.
+    StartRoutine(DeathCo());
+}
+
+engine::Routine LevelController::DeathCo() {
+    engine::Time::SetTimeScale(DeathSlowMotion);
+    slowMotion = true;
+    if (Player* p = player.Get()) {
+        if (auto* source = p->footstepsAudioSource.Get())
+            if (auto thud = engine::Assets::Load<engine::AudioClip>("builtin:sound/thump")) source->PlayOneShot(thud, 1.0f);
+    }
+    // Counted in real time, but not while the game is paused.
+    for (float t = 0.0f; t < DeathBeatSeconds;) {
+        co_await engine::NextFrame();
+        if (engine::Time::TimeScale() > 0.0f) t += engine::Time::UnscaledDeltaTime();
+    }
+    if (slowMotion && engine::Time::TimeScale() == DeathSlowMotion) engine::Time::SetTimeScale(1.0f);
+    slowMotion = false;
     if (gameController) gameController->FinishLevel(false, 1);
+}
+
+void LevelController::OnDestroy() {
+    // A level left in the middle of the beat must not leave the game in slow motion.
+    if (slowMotion && engine::Time::TimeScale() == DeathSlowMotion) engine::Time::SetTimeScale(1.0f);
+    slowMotion = false;
 }
 
 void LevelController::Debug_SpaceShot() {

@@ -40,6 +40,9 @@ public:
 
     // Fixed values of the level, not authored.
     const float FinishDelay = 1.0f;        // seconds from the last stage's completion to the victory
+    // The player's death gets a beat before the lose screen: he falls in slow motion with a thud.
+    const float DeathBeatSeconds = 1.2f;   // real seconds of the beat
+    const float DeathSlowMotion = 0.35f;   // the time scale meanwhile
     const float visualTapeDepth = 10.0f;   // camera distance at which a strip is drawn while sized
     const float throwTapeDepth = 3.0f;     // camera distance it leaves from at the throw
 
@@ -65,6 +68,7 @@ public:
     void OnPlayerDead();
     void OnFinish();
     engine::Routine FinishCo();
+    engine::Routine DeathCo();
     glm::vec3 GetWorldInputPos(const glm::vec3& inputPos, float depth) const;
     void Debug_SpaceShot();
 
@@ -81,6 +85,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }
 
@@ -98,6 +103,7 @@ private:
     int32_t completedStages = 0;
     std::vector<engine::Ref<Tape>> tapesOnCurrentStage;
     bool isGameOver = false;
+    bool slowMotion = false;  // the death beat set the time scale
     bool gameOverWithDelay = false;
     engine::Ref<engine::Component> rvStageView;  // implements IRVStageView
     bool hasExtraTapeReward_ = false;

@@ -51,9 +51,9 @@ void Player::Awake() {
     lastTapThrowTime = -(DelayAfterBattle + 1.0f);
     SetState(State::Move);
     if (auto* steps = footstepsAudioSource.Get()) {
-        steps->Volume = 0.0f;
-        steps->Loop = true;
-        steps->Play();
+        // Each step is its own sound, started by the walk cycle's feet.
+        steps->Loop = false;
+        steps->Volume = 1.0f;
     }
     targetPosition = GetTransform().Position();
     prevPosition = targetPosition;
@@ -101,7 +101,12 @@ void Player::Update() {
 
     const float target = state == State::Move ? 1.0f : 0.0f;
     stepsVolume += (target - stepsVolume) * std::clamp(dt * kFootstepsFade, 0.0f, 1.0f);
-    if (auto* steps = footstepsAudioSource.Get()) steps->Volume = stepsVolume;
+}
+
+void Player::Footstep() {
+    if (state != State::Move || stepsVolume < 0.05f) return;
+    ++stepsTaken;
+    if (auto* steps = footstepsAudioSource.Get(); steps && steps->Clip) steps->PlayOneShot(steps->Clip, stepsVolume);
 }
 
 void Player::UpdateMove() {

@@ -66,6 +66,10 @@ public:
     float LastTapThrowTime() const { return lastTapThrowTime; }
     float ChangeStateTime() const { return changeStateTime; }
     float StepsVolume() const { return stepsVolume; }
+    // A foot of the walk cycle touches the ground (the walk clip's "Footstep" events): one step
+    // sound, as loud as the walk is by now.
+    void Footstep();
+    int32_t StepsTaken() const { return stepsTaken; }
 
     void Awake() override;
     void Start() override;
@@ -93,6 +97,7 @@ private:
     float changeStateTime = 0.0f;
     glm::vec3 prevPosition{0.0f};
     float stepsVolume = 0.0f;
+    int32_t stepsTaken = 0;
     engine::Ref<WalkableSpline> path;
     engine::Ref<engine::Animator> animator;
     engine::Ref<ShakerShaker> shaker;

@@ -36,17 +36,28 @@ TEST_F(InputEdges, PressHoldReleaseAreOneFrameEdgesAroundTheHeldState) {
     EXPECT_EQ(State(), "---");
 }
 
-TEST_F(InputEdges, AQuickTapWithinOneFrameIsStillDownThenUp) {
+TEST_F(InputEdges, AQuickTapWithinOneFrameShowsBothEdgesInThatFrame) {
     Input::QueueButton(0, true, {5, 5});
     Input::QueueButton(0, false, {6, 6});
-    Input::QueueButton(0, true, {7, 7});  // a double tap in one frame
+    Input::QueueButton(0, true, {7, 7});  // a double tap in one frame: the second tap next frame
     Input::QueueButton(0, false, {8, 8});
-    const char* want[] = {"DH-", "--U", "DH-", "--U", "---"};
+    const char* want[] = {"D-U", "D-U", "---"};
     for (const char* w : want) {
         Input::BeginFrame();
         EXPECT_EQ(State(), w);
     }
     EXPECT_EQ(Input::MousePosition(), glm::vec2(8, 8));
+}
+
+TEST_F(InputEdges, AReleaseAndANewPressInOneFrameLeaveTheButtonHeld) {
+    Input::QueueButton(0, true, {1, 1});
+    Input::BeginFrame();
+    Input::QueueButton(0, false, {2, 2});
+    Input::QueueButton(0, true, {3, 3});
+    Input::BeginFrame();
+    EXPECT_EQ(State(), "DHU");
+    Input::BeginFrame();
+    EXPECT_EQ(State(), "-H-");
 }
 
 TEST_F(InputEdges, RepeatedAndStrayEventsDoNotMakeEdges) {

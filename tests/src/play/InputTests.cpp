@@ -61,14 +61,13 @@ TEST(LiveInput, PressAndReleaseInOneFrameShowBothEdges) {
     engine::Input::QueueButton(0, true, {10, 20});
     engine::Input::QueueButton(0, false, {10, 20});
     app.Frame();
-    bool down = in.GetMouseButtonDown(0);
-    bool up = in.GetMouseButtonUp(0);
-    app.Frame();
-    up = up || in.GetMouseButtonUp(0);
-    EXPECT_TRUE(down);
-    EXPECT_TRUE(up) << "the release shows too (the runtime gives it on the next frame)";
-    EXPECT_EQ(in.mousePosition(), glm::vec3(10, 20, 0));
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_TRUE(in.GetMouseButtonUp(0)) << "in the same frame as the press";
     EXPECT_FALSE(in.GetMouseButton(0));
+    EXPECT_EQ(in.mousePosition(), glm::vec3(10, 20, 0));
+    app.Frame();
+    EXPECT_FALSE(in.GetMouseButtonDown(0));
+    EXPECT_FALSE(in.GetMouseButtonUp(0));
 }
 
 TEST(InputEx, NormalisesToTheScreenAndMeasuresTheDrag) {

@@ -207,13 +207,25 @@ TEST_F(LevelControllerTest, ProgressFollowsStagesAndVictoryComesOneSecondAfterTh
     EXPECT_TRUE(canceled.empty());
 }
 
-TEST_F(LevelControllerTest, DeathReportsTheDefeatAtOnceAndClosesInput) {
+// The death gets its moment: input closes at once, the fall plays in slow motion, and only after
+// the beat (real time, not counting a pause) does the lose screen come.
+TEST_F(LevelControllerTest, DeathClosesInputAtOnceAndReportsTheDefeatAfterASlowMotionBeat) {
     player->Hit();
-    EXPECT_EQ(model->State, Models::GameState::LevelFailed);
-    model->BeginGame();  // even back in play, a dead player takes no tape
+    EXPECT_EQ(model->State, Models::GameState::Game) << "not in the frame of the hit";
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), lc->DeathSlowMotion);
     input->Press(centre);
     Frames(1);
-    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(created.empty()) << "a dead player takes no tape";
+    input->Idle();
+
+    engine::Time::SetTimeScale(0.0f);  // paused in the middle of the beat
+    for (int i = 0; i < 120; ++i) app.Frame(1.0f / 60.0f);
+    EXPECT_EQ(model->State, Models::GameState::Game) << "a pause holds the beat";
+    engine::Time::SetTimeScale(lc->DeathSlowMotion);
+
+    for (int i = 0; i < 90 && model->State == Models::GameState::Game; ++i) app.Frame(1.0f / 60.0f);
+    EXPECT_EQ(model->State, Models::GameState::LevelFailed);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f) << "normal time on the lose screen";
 }
 
 TEST_F(LevelControllerTest, StageBeginStopsThePlayerAndMarksTheStripsAlreadyOut) {
