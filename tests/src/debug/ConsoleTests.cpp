@@ -16,6 +16,8 @@
 #include "debug/HyperConsole.h"
 #include "debug/TextReflect.h"
 #include "economy/controllers/ShopController.h"
+#include "effects/Clouds.h"
+#include "props/SkySetter.h"
 #include "enemies/Enemy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -202,9 +204,17 @@ TEST_F(ConsoleTest, UnlockAllOwnsEveryItemAndHideAdsStopsAdvertising) {
     EXPECT_FALSE(gc->AdController().IsInterstitialAvailable());
 }
 
-TEST_F(ConsoleTest, ChromakeyTurnsTheSkyGreenAndTakesTheFogAway) {
-    Boot(2);
+TEST_F(ConsoleTest, ChromakeyTurnsTheSkyGreenAndTakesTheFogWaterAndCloudsAway) {
+    Boot(2);  // a level of the first world: sky setter, pond and clouds
+    engine::SceneObject* water = app->FindObjectByName("Water");
+    auto clouds = app->FindObjectsOfType<Clouds>();
+    ASSERT_TRUE(water && water->ActiveSelf());
+    ASSERT_FALSE(clouds.empty());
     console->FindCommand("Chromakey")->Invoke();
+    EXPECT_FALSE(water->ActiveSelf());
+    for (Clouds* c : clouds) EXPECT_FALSE(c->GetSceneObject()->ActiveSelf());
+    for (SkySetter* sky : app->FindObjectsOfType<SkySetter>(true)) EXPECT_EQ(sky->Top, GameCommands::CHROMA_GREEN);
+    app->Frame();
     auto sky = engine::RenderSettings::Skybox();
     ASSERT_TRUE(sky);
     EXPECT_EQ(sky->GetColor("_Color1"), GameCommands::CHROMA_GREEN);
