@@ -165,6 +165,8 @@ int BotInputProvider::ButtonPreference(const std::string& words, bool acceptVide
     for (const char* w : {"no", "skip", "decline", "later", "refuse", "nothanks", "lose"})
         if (HasWord(words, w)) decline = true;
     if (HasText(words, "不") || HasText(words, "跳过") || HasText(words, "放弃")) decline = true;
+    // A video it asked for is watched to its end, never skipped.
+    if (acceptVideos && HasText(words, "跳过")) return 0;
     if (acceptVideos && video) return 60;
     if (decline) return 50;
     if (video) return 0;

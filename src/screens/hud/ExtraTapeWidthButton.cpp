@@ -69,7 +69,11 @@ bool ExtraTapeWidthButton::Shown() const { return view && view->ActiveSelf(); }
 
 void ExtraTapeWidthButton::TryShow() {
     if (!_game || !_game->gameModel || _game->GameModel().State != Models::GameState::StartMenu) return;
-    if (OfferedOn(_game->GameModel().Level, minLevel, freq)) Show();
+    // Shown already for this start menu (its first frame and the state change both ask): the
+    // offer, and its report to analytics, stay as they are.
+    if (OfferedOn(_game->GameModel().Level, minLevel, freq)) {
+        if (!Shown()) Show();
+    }
     else Hide();
 }
 

@@ -30,7 +30,7 @@ protected:
         engine::SceneObject* root = ScreenRoot("Start");
         engine::Transform* v = ViewOf(root);
         engine::RectTransform* offer = engine::ui::CreateElement("WideTape", v, {200, 200});
-        button = engine::ui::CreateButton("WideTapeButton", &offer->GetTransform(), "", {200, 200});
+        button = engine::ui::CreateButton("ExtraTapeWidthButton", &offer->GetTransform(), "", {200, 200});
         rv = engine::ui::CreateElement("Rv", &offer->GetTransform(), {60, 60})->GetSceneObject();
         checked = engine::ui::CreateElement("Checked", &offer->GetTransform(), {60, 60})->GetSceneObject();
         fx = engine::ui::CreateElement("Fx", &offer->GetTransform(), {60, 60})->GetSceneObject();
