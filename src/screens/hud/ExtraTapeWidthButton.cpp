@@ -72,7 +72,7 @@ void ExtraTapeWidthButton::TryShow() {
     // Shown already for this start menu (its first frame and the state change both ask): the
     // offer, and its report to analytics, stay as they are.
     if (OfferedOn(_game->GameModel().Level, minLevel, freq)) {
-        if (!Shown()) Show();
+        if (!offerOpen_) Show();
     }
     else Hide();
 }
@@ -83,6 +83,7 @@ void ExtraTapeWidthButton::SetBump(bool on) {
 }
 
 void ExtraTapeWidthButton::Show() {
+    offerOpen_ = true;
     SetActive(view, true);
     _userRewarded = false;
     // A press that found no video on an earlier showing must not answer this one.
@@ -95,6 +96,7 @@ void ExtraTapeWidthButton::Show() {
 }
 
 void ExtraTapeWidthButton::Hide() {
+    offerOpen_ = false;
     SetActive(view, false);
     rewardedConn_.Disconnect();
 }

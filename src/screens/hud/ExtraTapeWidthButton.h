@@ -66,6 +66,7 @@ private:
     engine::Ref<Kernel::Advertising::HyperRewarded> _hyperRewarded;
     IOfferAnalytics* _analytics = nullptr;
     bool _userRewarded = false;
+    bool offerOpen_ = false;  // shown since the last hide
     float _timeLeft = 0.0f;
     float _acc = 0.0f;
     engine::ScopedConnection stateConn_, clickConn_, rewardedConn_;

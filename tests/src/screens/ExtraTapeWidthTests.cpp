@@ -1,6 +1,8 @@
 // The wide-tape offer on the start screen: which levels show it, and its video flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreensFixture.h"
 #include "engine/ui/Image.h"
 #include "play/LevelController.h"
@@ -55,6 +57,7 @@ TEST_F(ExtraTapeWidthTest, EarnedVideoChecksTheOfferAndWidensTheLevelsTape) {
     EXPECT_TRUE(rv->ActiveSelf());
     EXPECT_FALSE(checked->ActiveSelf());
     EXPECT_EQ(offers->offers.back(), "Double Tape Width@6");
+    EXPECT_EQ(std::count(offers->offers.begin(), offers->offers.end(), "Double Tape Width@6"), 1) << "one offer, reported once";
 
     Press(button);
     EXPECT_EQ(provider->videos, 1);
