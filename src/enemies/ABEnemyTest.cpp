@@ -41,11 +41,17 @@ void ABEnemyTest::Apply() {
     std::string error;
     std::vector<std::string> warnings;
     std::optional<RemoteEnemyConfig> cfg = RemoteEnemyConfig::Parse(text, error, warnings);
+    // The same configuration comes back at every start menu: what is wrong with it is said once.
+    std::string& reported = reportedConfig_;
+    const bool report = reported != text;
     if (!cfg) {
-        engine::Log::Error("ENEMY_CONFIG: {0}; the enemies keep their authored values", error);
+        if (report) engine::Log::Error("ENEMY_CONFIG: {0}; the enemies keep their authored values", error);
+        reported = text;
         return;
     }
-    for (const std::string& w : warnings) engine::Log::Error("ENEMY_CONFIG: {0}", w);
+    if (report)
+        for (const std::string& w : warnings) engine::Log::Error("ENEMY_CONFIG: {0}", w);
+    reported = text;
     const RemoteEnemyConfigLevel* rule = cfg->RuleFor(_level);
     if (!rule) return;
     const bool setSpeed = rule->speedMul && cfg->speedAbs;

@@ -3,6 +3,7 @@
 // and how fast they run. Bosses keep their authored values; a bad configuration changes nothing.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,6 +24,8 @@ public:
 
     // Applies the configuration now, as a return to the start menu does.
     void Apply();
+    // A bad configuration is reported once, not at every start menu; tests start afresh.
+    static void ForgetReported() { reportedConfig_.clear(); }
 
     void Start() override;
     bool WantsUpdate() const override { return false; }
@@ -38,4 +41,5 @@ private:
     int32_t _level = 0;
     std::vector<engine::Ref<Enemy>> _enemies;
     engine::ScopedConnection stateConn_;
+    static inline std::string reportedConfig_;
 };

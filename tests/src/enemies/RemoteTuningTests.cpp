@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         EnemyTest::SetUp();
         Kernel::DVR::RestoreDefaults();
+        ABEnemyTest::ForgetReported();
         app.CreateObject("ABEnemyTest")->AddComponent<ABEnemyTest>();
         grunt = Make({0, 0, 0}, nullptr, [](Enemy& e) { e.MaxBounds = 3; }).enemy;
         boss = Make<EnemyBoss>({3, 0, 0}, nullptr, [](EnemyBoss& e) {
@@ -113,6 +114,8 @@ TEST_F(RemoteTuningTest, BadConfigurationsAreLoggedAndChangeNothing) {
         EXPECT_FLOAT_EQ(grunt->MaxSpeed, 4.0f);
         EXPECT_EQ(Errors(log), c.errors);
         Frames(1);  // the game goes on
+        StartMenuOf(2, c.config);
+        EXPECT_EQ(Errors(log), c.errors) << "said once, not at every start menu";
     }
 }
 
