@@ -120,7 +120,8 @@ def scaffold(name, pos, rope_color):
     wood = "builtin:material/standard?color=8a6a45"
     def part(pname, p, sc):
         return {"name": pname, "position": vec(p), "scale": vec(sc), "components": [
-            {"type": "MeshFilter", "Mesh": "builtin:mesh/box"}, {"type": "MeshRenderer", "Materials": [wood]}]}
+            {"type": "MeshFilter", "Mesh": "builtin:mesh/box"}, {"type": "MeshRenderer", "Materials": [wood]},
+            {"type": "BoxCollider", "Size": [1, 1, 1]}]}
     line = {"type": "LineRenderer", "StartWidth": 0.07, "EndWidth": 0.07, "StartColor": rope_color, "EndColor": rope_color}
     return {"name": name, "position": vec([x, 0, z]), "children": [
         part("PostA", [0, 1.6, -2], [0.25, 3.2, 0.25]),
@@ -133,16 +134,17 @@ def scaffold(name, pos, rope_color):
     ]}
 
 
-def authoring_aids():
+def authoring_aids(cut_at):
     """The designer's helpers, drawn only by the authoring view (--debug, F6): a finder looking down
-    the path that lays a surface slice on the first thing ahead, and a cutting plane across the
-    walkway that shows where it cuts whatever walks into it."""
+    the path that lays a surface slice on the first thing ahead, and a cutting plane through a
+    scaffold post, showing where it cuts the post (and whatever else comes into it)."""
     return [
         {"name": "Finder", "position": [0, 1.2, 1], "components": [{"type": "Finder", "rayCount": 10, "length": 10, "rayLength": 30,
                                                                     "Slice": "#surface-slice"}]},
         {"name": "SurfaceSlice", "id": "surface-slice", "components": [{"type": "SurfaceSlice", "Config": "config/SurfaceSlice.json",
                                                                         "LineLength": 6, "CastRadius": 6}]},
-        {"name": "CutPlane", "position": [0, 1.0, 3], "components": [{"type": "BoxCollider", "Size": [16, 2.5, 1.5], "IsTrigger": True},
+        {"name": "CutPlane", "position": vec(cut_at), "rotation": [20, 0, 10],
+         "components": [{"type": "BoxCollider", "Size": [0.8, 0.4, 0.8], "IsTrigger": True},
                                                                      {"type": "DrawIntersections"}]},
     ]
 
@@ -174,7 +176,8 @@ def decorate(world, length, index):
             {"type": "MeshFilter", "Mesh": "builtin:mesh/plane"},
             {"type": "MeshRenderer", "Materials": ["builtin:material/water?color=3f9fd8"]},
             {"type": "WaterPicker", "SimpleWater": "builtin:material/standard?color=4aa8d8"}]})
-    out.extend(authoring_aids())
+    # The first scaffold stands at x 11.2, z 10; its first post 2 back.
+    out.extend(authoring_aids([11.2, 1.4, 8]))
     out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{
         "type": "Clouds", "Prefab": "templates/decor/Cloud.json", "Count": 50, "Seed": index + 1}]})
     return out

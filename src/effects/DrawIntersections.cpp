@@ -5,8 +5,29 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+
+void DrawIntersections::Start() { FindTargetInside(); }
+
+void DrawIntersections::FindTargetInside() {
+    // Something already inside the volume has entered it too (static and kinematic bodies report
+    // no entering of their own).
+    if (targetTransform) return;
+    auto* own = GetComponent<engine::Collider>();
+    float r = 0.5f;
+    if (own) {
+        glm::vec3 e = own->GetBounds().extents;
+        r = std::max(0.05f, std::min({e.x, e.y, e.z}));
+    }
+    for (engine::Collider* c : engine::Physics::OverlapSphere(GetTransform().Position(), r, engine::Physics::AllLayers,
+                                                              engine::QueryTriggerInteraction::Ignore))
+        if (c && c->GetSceneObject() != GetSceneObject()) {
+            SetTarget(c->GetSceneObject());
+            return;
+        }
+}
 
 void DrawIntersections::OnTriggerEnter(engine::Collider* other) {
     if (other) SetTarget(other->GetSceneObject());
@@ -28,6 +49,7 @@ void DrawIntersections::SetTarget(engine::SceneObject* obj) {
 }
 
 void DrawIntersections::UpdatePlane() {
+    FindTargetInside();
     if (!targetTransform) return;
     glm::mat4 toWorld = targetTransform->GetTransform().LocalToWorld();
     glm::vec3 up = GetTransform().Up();

@@ -36,6 +36,7 @@ public:
     std::shared_ptr<engine::Mesh> targetMesh;
     std::vector<glm::vec3> _pointsAlongPlane;
 
+    void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;
     // Takes `obj`'s mesh as the one to cut (a skinned one is baked in its pose now).
     void SetTarget(engine::SceneObject* obj);
@@ -43,6 +44,9 @@ public:
     void UpdatePlane();
     void ComputeNewMeshes();
     void DrawGizmos(std::vector<engine::DebugLine>& out) const;
+
+    // Takes the first collider inside the volume as the target when there is none yet.
+    void FindTargetInside();
 
     static glm::vec2 InterpolateUvs(const glm::vec2& uv1, const glm::vec2& uv2, float distance);
     glm::vec3 GetRayPlaneIntersectionPoint(const glm::vec3& vertex1, const glm::vec3& vertex2) const;
