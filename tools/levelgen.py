@@ -13,10 +13,27 @@ the player stands, y up. Enemies standing on a platform get its top as their hei
 
 Props of a stage (each key is a list; positions in the stop's frame like the rest):
 
-    "balloons":   [[x, z, y], ...]           a hovering red balloon, its centre y up (default 2.4);
-                                             tape it to an enemy and it lifts him away
-    "discoBall":  [x, z, y]                  a disco ball (centre y up, default 2.9) spinning over the
-                                             stop's enemies until one of them is killed
+    "balloons":   [[x, z, y], ...]    a hovering red balloon, its centre y up (default 2.4); tape it
+                                      to an enemy and it lifts him away
+    "barrels":    [[x, z], ...]       an explosive barrel: a strip sets it off, killing the enemies
+                                      and breaking the crates within about 4.5 units
+    "breakables": [[x, z, y], ...]    a wooden crate (1 unit) that blasts break, standing at y
+                                      (default 0: stack them with y = 1, 2, ...)
+    "gate":       "slide" | "swing"   a gate across the road on the way to the next stop: "slide"
+                                      opens when this stage is done, "swing" (barn doors, first
+                                      stage only) when the level's first stage is done
+    "screens":    [x, z]              two screens sliding across each other in front of the stage;
+                                      taped together they slow down
+    "shields":    [{"guard": i}, ...] a shield sliding in front of the stage's enemy i; it parks
+                                      at the side once he is killed
+    "log":        [x, z]              a log swinging across the front of the stage
+    "windmills":  [[x, z], ...]       a roadside windmill, turning
+    "water":      [x, z, w, d]        a pond of w by d
+    "discoBall":  [x, z, y]           a disco ball (centre y up, default 2.9) spinning over the
+                                      stop's enemies until one of them is killed
+
+A level's "theme" (or the "defaults") may give its "sky": {"top": [r, g, b, a], "bottom": ...,
+"ambient": ...}, the gradient overhead and at the horizon and the ambient light of the level.
 
 Rescue stops ("type": "rescue", "press", "coil" or "saw") hold "victims": [[x, z, turn], ...] or
 [{"at": [x, z], "model": "worker", "turn": 30}, ...] and, for the machines, "snaps" (strips that
@@ -39,6 +56,14 @@ DESC = os.path.join(ROOT, "tools", "levelgen_campaign.json")
 # The prop templates the stage keys place.
 PROP_TEMPLATES = {
     "balloon": "templates/props/Balloon.json",
+    "barrel": "templates/props/ExplosiveBarrel.json",
+    "crate": "templates/props/WoodCrate.json",
+    "gate": "templates/props/SlidingGate.json",
+    "doors": "templates/props/SwingDoors.json",
+    "screens": "templates/props/SlidingScreens.json",
+    "shield": "templates/props/GuardShield.json",
+    "log": "templates/props/SwingingLog.json",
+    "windmill": "templates/props/Windmill.json",
 }
 
 
@@ -200,7 +225,24 @@ def stage_extent(s):
         far.append(c[1] + c[2] / 2)
         wide.append(abs(c[0]) + c[2] / 2)
     rescue_extent(s, near, far, wide)
+    for n, f, w in prop_extent(s):
+        near.append(n)
+        far.append(f)
+        wide.append(w)
     return (min(near), max(far), max(wide)) if far else None
+
+
+def prop_extent(s):
+    """(near, far, half width) of each prop of a stage that stands near the road."""
+    out = []
+    for key, half in (("barrels", 0.5), ("breakables", 0.5)):
+        for p in s.get(key, []):
+            out.append((p[1] - half, p[1] + half, abs(p[0]) + half))
+    if "screens" in s:
+        out.append((s["screens"][1] - 0.3, s["screens"][1] + 0.3, abs(s["screens"][0]) + 6.0))
+    if "log" in s:
+        out.append((s["log"][1] - 0.3, s["log"][1] + 0.3, abs(s["log"][0]) + 2.8))
+    return out
 
 
 def gun_model(color):
@@ -479,7 +521,6 @@ class Level:
             y0 = c[3] if len(c) == 4 else 0.0
             children.append(box(f"Crate{j + 1}", [x, y0 + size / 2, z], [size, size, size], self.color("crate", "c98a3d"),
                                 layer="Props", tag="DynamicObstacle", dynamic=True, mass=float(s.get("crateMass", 2.0))))
-        children.extend(self.props(s, where))
         if kind in RESCUE_TYPES:
             children.extend(self.rescue(s, kind, where, name, comp))
         enemies = s.get("enemies", [])
@@ -505,6 +546,7 @@ class Level:
             children.append(self.enemy(e, f"{where}.enemies[{j}]", platforms, kind))
         if s.get("discoBall") is not None:
             children.append(self.disco_ball(s["discoBall"], where, name, children))
+        children.extend(self.props(s, where, k, stop, children))
         if kind == "boss":
             if not boss_seen:
                 fail(where, "a boss stage needs one enemy with \"boss\": true")
@@ -551,19 +593,120 @@ class Level:
         return {t for t in (self.t.get("enemy"), self.t.get("tutorialEnemy"), self.t.get("boss")) if t} | \
             {t for t in ENEMY_KINDS.values() if t}
 
-    def props(self, s, where):
-        """The stage's props from its prop keys (see the module help), as template instances."""
+    def props(self, s, where, k, stop, children):
+        """The stage's props from its prop keys (see the module help), as template instances.
+        `children` holds the stage's objects so far (its enemies), for props tied to one of them."""
         out = []
-        for j, b in enumerate(s.get("balloons", [])):
-            if len(b) not in (2, 3):
-                fail(f"{where}.balloons[{j}]", "a balloon is [x, z] with an optional height")
+        enemies = [c for c in children if c.get("template") in self.enemy_templates()]
+
+        def points(key, lo=2, hi=3):
+            for j, p in enumerate(s.get(key, [])):
+                if not isinstance(p, list) or len(p) not in range(lo, hi + 1):
+                    fail(f"{where}.{key}[{j}]", f"expected [x, z] with up to {hi - 2} more number(s)")
+                yield j, p
+
+        for j, b in points("balloons"):
             y = b[2] if len(b) == 3 else 2.4
             out.append({"template": PROP_TEMPLATES["balloon"], "name": f"Balloon{j + 1}", "position": vec([b[0], y, b[1]])})
+        for j, b in points("barrels", 2, 2):
+            out.append({"template": PROP_TEMPLATES["barrel"], "name": f"Barrel{j + 1}", "position": vec([b[0], 0.6, b[1]])})
+        for j, c in points("breakables"):
+            y = c[2] if len(c) == 3 else 0.0
+            out.append({"template": PROP_TEMPLATES["crate"], "name": f"WoodCrate{j + 1}", "position": vec([c[0], y + 0.5, c[1]])})
+        for j, w in points("windmills", 2, 2):
+            out.append({"template": PROP_TEMPLATES["windmill"], "name": f"Windmill{j + 1}", "position": vec([w[0], 0, w[1]]),
+                        "rotation": [0, 180, 0]})
+        if "screens" in s:
+            p = s["screens"]
+            if not isinstance(p, list) or len(p) != 2:
+                fail(f"{where}.screens", "the sliding screens stand at [x, z]")
+            out.append({"template": PROP_TEMPLATES["screens"], "name": "SlidingScreens", "position": vec([p[0], 0, p[1]])})
+        if "log" in s:
+            p = s["log"]
+            if not isinstance(p, list) or len(p) != 2:
+                fail(f"{where}.log", "the swinging log hangs at [x, z]")
+            out.append({"template": PROP_TEMPLATES["log"], "name": "SwingingLog", "position": vec([p[0], 0, p[1]])})
+        if "water" in s:
+            p = s["water"]
+            if not isinstance(p, list) or len(p) != 4:
+                fail(f"{where}.water", "a pond is [x, z, width, depth]")
+            out.append(self.water(p))
+        for j, sh in enumerate(s.get("shields", [])):
+            w = f"{where}.shields[{j}]"
+            guard = sh.get("guard") if isinstance(sh, dict) else None
+            if not isinstance(guard, int) or not 0 <= guard < len(enemies):
+                fail(w, f"\"guard\" is the index of one of the stage's {len(enemies)} enemies")
+            target = enemies[guard]
+            target.setdefault("id", f"{self.d['scene']}-{k + 1}-{target['name']}-{guard + 1}")
+            ex, ez = target["position"][0], target["position"][2]
+            # In front of him (towards the player), sliding across him; it parks at the far side.
+            at = [ex - 1.3, 0.95, ez - 1.4]
+            park = [stop[0] + ex + 2.8, stop[1] + 0.95, stop[2] + ez - 1.4]
+            out.append({"template": PROP_TEMPLATES["shield"], "name": f"GuardShield{j + 1}", "position": vec(at),
+                        "overrides": {"": {"MoveLeftRight": {"enemy": "#" + target["id"], "stopPos": vec(park)}}}})
+        if "gate" in s:
+            out.append(self.gate(s["gate"], where, k, stop))
         return out
 
     def rescue(self, s, kind, where, name, comp):
         """A rescue stop's victims and machine; fills in the stage component's fields."""
         return rescue_parts(s, kind, where, f"{self.d['scene']}-{name}", comp)
+
+    def gate(self, kind, where, k, stop):
+        """A gate across the road a little before the next stop, opening when stage k is done."""
+        if kind not in ("slide", "swing"):
+            fail(f"{where}.gate", "a gate is \"slide\" (opens when this stage is done) or \"swing\" (on the first stage done)")
+        if k + 1 >= len(self.stops):
+            fail(f"{where}.gate", "the last stage has no next stop to open onto")
+        if kind == "swing" and k != 0:
+            fail(f"{where}.gate", "swing doors open at the level's first completed stage: put them on the first stage")
+        nxt = self.stops[k + 1]
+        # Behind the camera once the player stands at the next stop, and clear of this stop's own
+        # scenery.
+        extent = stage_extent(self.d["stages"][k])
+        z = max(nxt[2] - 10.0, stop[2] + (extent[1] + 1.0 if extent else 0.0))
+        x = self.path_x(z)
+        o = {"template": PROP_TEMPLATES["gate" if kind == "slide" else "doors"], "name": "Gate" if kind == "slide" else "Doors",
+             "position": vec([x - stop[0], 0, z - stop[2]])}
+        if kind == "slide":
+            o["overrides"] = {"Left": {"MoveOnStageComplete": {"stage": k}}, "Right": {"MoveOnStageComplete": {"stage": k}},
+                              "Voice": {"ActivateOnStage": {"stage": k}}}
+        return o
+
+    def path_x(self, z):
+        """Where the path crosses the line at depth z (the last crossing, nearest the next stop)."""
+        x = self.path[-1][0]
+        for a, b in zip(self.path, self.path[1:]):
+            if min(a[2], b[2]) <= z <= max(a[2], b[2]) and a[2] != b[2]:
+                t = (z - a[2]) / (b[2] - a[2])
+                x = a[0] + (b[0] - a[0]) * t
+        return x
+
+    def water(self, p):
+        x, z, w, d = p
+        return {"name": "Pond", "layer": "Water", "position": vec([x, 0.02, z]), "children": [
+            {"name": "Water", "scale": vec([w / 10.0, 1, d / 10.0]), "components": [
+                {"type": "MeshFilter", "Mesh": "builtin:mesh/plane?cells=12"},
+                {"type": "MeshRenderer", "Materials": ["builtin:material/water"], "ShadowCasting": 0},
+                {"type": "WaterPicker", "DisableOnAndroid": True, "SimpleWater": "builtin:material/unlit?color=5fb4dc"}]},
+            {"name": "Bank", "position": [0, -0.01, 0], "scale": vec([w + 0.8, 0.02, d + 0.8]), "components": [
+                {"type": "MeshFilter", "Mesh": "builtin:mesh/box"},
+                {"type": "MeshRenderer", "Materials": [f"builtin:material/standard?color={self.color('bank', 'b59a6a')}"]}]}]}
+
+    def sky(self):
+        """The level's sky gradient and ambient light from its theme (or the defaults)."""
+        sky = dict(self.defaults.get("sky", {}))
+        sky.update(self.theme.get("sky", {}))
+        if not sky:
+            return None
+        fields = {}
+        for key, field in (("top", "Top"), ("bottom", "Bottom"), ("ambient", "Ambient")):
+            if key in sky:
+                v = sky[key]
+                if not isinstance(v, list) or len(v) != 4:
+                    fail(f"{self.where}.theme.sky.{key}", "a colour is [r, g, b, a]")
+                fields[field] = vec(v)
+        return {"name": "Sky", "components": [dict({"type": "SkySetter"}, **fields)]}
 
     def build(self):
         d = self.d
@@ -594,6 +737,7 @@ class Level:
                 # Turn off gently, but clear of the nearest piece of scenery.
                 path.append([x + side * off, 0.0, z + max(3.0, min(7.0, near - 1.0))])
                 path.append([x + side * off, 0.0, z + ahead + 2.0])
+        self.stops = stops
         last = stages[-1]
         tail = z + float(max([p[1] for p in last.get("runAway", [])], default=0)) + 12.0
         path.append([x, 0.0, tail])
@@ -604,6 +748,10 @@ class Level:
             objects.append(ground("Border" + ("L" if side < 0 else "R"), [side * 9, 0.25, length / 2 - 10], [1, 0.5, length + 20],
                                   self.color("border", "6aa85b")))
         objects.append({"name": "Path", "components": [{"type": "WalkableSpline", "Points": [vec(p) for p in path], "Linear": True}]})
+        self.path = path
+        sky = self.sky()
+        if sky:
+            objects.append(sky)
         objects.append(copy.deepcopy(self.player()))
         objects.append(copy.deepcopy(self.camera()))
         objects.append({"name": "LevelController", "components": [{"type": "LevelController", "TapePrefab": self.t["tape"]}]})

@@ -101,3 +101,4 @@ engine::Routine Inflatable::ThrowRoutine(glm::vec3 dir) {
 }
 
 void Inflatable::OnDestroy() { inflate.Kill(); }
+Balloon* Inflatable::GetBalloon() const { return balloon.Get(); }

@@ -35,7 +35,7 @@ public:
     // Lets it fly along `targetDirection`.
     void Throw(const glm::vec3& targetDirection);
 
-    Balloon* GetBalloon() const { return balloon.Get(); }
+    Balloon* GetBalloon() const;
 
     void Awake() override;
     void OnDestroy() override;
