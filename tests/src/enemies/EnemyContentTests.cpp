@@ -7,6 +7,7 @@
 #include "EnemyFixture.h"
 #include "enemies/DamagePopup.h"
 #include "enemies/Electrocuted.h"
+#include "enemies/EnemyFootsteps.h"
 #include "enemies/EnemyHealthBar.h"
 #include "enemies/EnemySounds.h"
 #include "enemies/TutorialEnemy.h"
@@ -134,6 +135,7 @@ TEST_F(EnemyContentTest, EnemyTemplatesCarryTheirFeedback) {
             }
         }
         EXPECT_NE(o->GetComponent<Electrocuted>(), nullptr);
+        EXPECT_NE(o->GetComponentInChildren<EnemyFootsteps>(), nullptr);
         auto* bar = o->GetComponentInChildren<EnemyHealthBar>(true);
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(bar->Fill);

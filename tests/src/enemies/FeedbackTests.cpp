@@ -10,6 +10,7 @@
 #include "enemies/CameraFacingBillboard.h"
 #include "enemies/DamagePopup.h"
 #include "enemies/Electrocuted.h"
+#include "enemies/EnemyFootsteps.h"
 #include "enemies/EnemyHealthBar.h"
 #include "enemies/EnemySounds.h"
 #include "enemies/RotateEnemy.h"
@@ -90,6 +91,32 @@ TEST_F(FeedbackTest, StruggleGruntsBeginAtTheFirstBindAndEndWithTheEnemy) {
     b.enemy->Kill(kForward);
     Seconds(3.0f);
     EXPECT_EQ(Voices(), 2u) << "none after death";
+}
+
+TEST_F(FeedbackTest, FootstepsSwellWhileChasingAndFadeWhenHeldOrDead) {
+    auto b = Make({0, 0, 0}, nullptr, nullptr, false);
+    engine::SceneObject* o = app.CreateDetached("Footsteps", &b.root->GetTransform(), nullptr);
+    auto* source = o->AddComponent<engine::AudioSource>();
+    source->Clip = Clip();
+    source->PlayOnAwake = false;
+    auto* steps = o->AddComponent<EnemyFootsteps>();
+    app.Adopt({b.root});
+    Seconds(1.0f);
+    EXPECT_LT(steps->Level(), 0.01f) << "silent while dancing";
+    EXPECT_TRUE(source->IsPlaying()) << "the loop runs, at no volume";
+    b.enemy->Aggression();
+    Seconds(1.0f);
+    EXPECT_GT(steps->Level(), 0.99f);
+    EXPECT_NEAR(source->Volume, steps->MaxVolume, 0.01f);
+    b.locker->OnBodyLocked(b.leg);  // taped legs stop the run
+    Seconds(1.0f);
+    EXPECT_LT(steps->Level(), 0.01f);
+    b.locker->UnlockAll();
+    Seconds(1.0f);
+    EXPECT_GT(steps->Level(), 0.99f);
+    b.enemy->Kill(kForward);
+    Seconds(1.0f);
+    EXPECT_LT(steps->Level(), 0.01f) << "a dead enemy runs no more";
 }
 
 TEST_F(FeedbackTest, AngerShoutsOnceAndDeathCriesAtItsVolume) {
