@@ -201,6 +201,8 @@ def decorate(world, length, index):
             {"type": "MeshFilter", "Mesh": "builtin:mesh/plane"},
             {"type": "MeshRenderer", "Materials": ["builtin:material/water?color=3f9fd8"]},
             {"type": "WaterPicker", "SimpleWater": "builtin:material/standard?color=4aa8d8"}]})
+    # A wooden deck off the left border, laid by its nine-slice tiler (tools/sceneaid --bake).
+    out.append({"template": "templates/decor/Deck.json", "name": "Deck", "position": vec([-14.0, 0, 14])})
     # The first scaffold stands at x 11.2, z 10; its first post 2 back.
     out.extend(authoring_aids([11.2, 1.4, 8]))
     out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{

@@ -1,10 +1,14 @@
+// sceneaid --bake <file>: builds the nine-slice platforms of a scene or template file and saves
+// their tiles into it.
 // sceneaid <scene.json> [frames]: loads a scene file headless (content directory "content"), lets
 // its physics settle for a few frames, then runs the authoring aids it holds and prints what they
 // find: where each finder puts its surface slice, each slice's outline and line with the colliders
 // along it, how many points each cutting plane cuts from what entered it, the tiles of each
 // nine-slice platform and the triangles of each smoothed mesh.
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "core/kernel/GameServices.h"
@@ -15,14 +19,82 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/App.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/physics/Collider.h"
 
+namespace {
+
+// The JSON object of `obj` in a document: found by the names from the root down.
+nlohmann::json* FindInDocument(nlohmann::json& doc, engine::SceneObject* obj) {
+    std::vector<std::string> names;
+    for (engine::Transform* t = &obj->GetTransform(); t; t = t->Parent()) names.insert(names.begin(), t->GetSceneObject()->GetName());
+    nlohmann::json* list = &doc["objects"];
+    nlohmann::json* found = nullptr;
+    for (const std::string& n : names) {
+        found = nullptr;
+        if (!list->is_array()) return nullptr;
+        for (auto& o : *list)
+            if (o.value("name", "") == n) {
+                found = &o;
+                break;
+            }
+        if (!found) return nullptr;
+        list = &(*found)["children"];
+    }
+    return found;
+}
+
+// Builds every nine-slice platform of a scene or template file and saves the tiles into the file
+// as the platform's children, as an editor saves what its action generated.
+int Bake(const std::string& path) {
+    nlohmann::json doc;
+    std::string error;
+    if (!engine::SceneLoader::ReadFile(engine::Assets::FullPath(path), doc, error)) {
+        std::fprintf(stderr, "sceneaid: %s\n", error.c_str());
+        return 1;
+    }
+    engine::App* app = engine::App::Current();
+    if (!app->LoadSceneFileImmediate(path)) {
+        std::fprintf(stderr, "sceneaid: %s cannot be loaded\n", path.c_str());
+        return 1;
+    }
+    int baked = 0;
+    for (Slice9Generator* g : app->FindObjectsOfType<Slice9Generator>()) {
+        int n = g->Generate();
+        nlohmann::json* o = FindInDocument(doc, g->GetSceneObject());
+        if (!o) {
+            std::fprintf(stderr, "sceneaid: %s: the object of %s is not in the file\n", path.c_str(), g->GetName().c_str());
+            return 1;
+        }
+        nlohmann::json children = nlohmann::json::array();
+        engine::Transform& t = g->GetTransform();
+        for (size_t i = 0; i < t.ChildCount() && i < g->GeneratedFrom().size(); ++i) {
+            glm::vec3 p = t.GetChild(i)->LocalPosition();
+            auto r = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+            children.push_back({{"name", t.GetChild(i)->GetSceneObject()->GetName() + std::to_string(i)},
+                                {"template", g->GeneratedFrom()[i]->AssetPath()},
+                                {"position", {r(p.x), r(p.y), r(p.z)}}});
+        }
+        (*o)["children"] = children;
+        std::printf("Slice9Generator %s: %d tiles saved\n", g->GetName().c_str(), n);
+        ++baked;
+    }
+    std::ofstream out(engine::Assets::FullPath(path));
+    out << doc.dump(1) << "\n";
+    return baked > 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    bool bake = argc == 3 && std::string(argv[1]) == "--bake";
     if (argc < 2 || argc > 3 || std::string(argv[1]) == "--help") {
-        std::fputs("usage: sceneaid <scene.json> [frames]\n", argc < 2 || argc > 3 ? stderr : stdout);
+        std::fputs("usage: sceneaid <scene.json> [frames]\n       sceneaid --bake <scene-or-template.json>\n", argc < 2 || argc > 3 ? stderr : stdout);
         return argc < 2 || argc > 3 ? 2 : 0;
     }
-    int frames = argc == 3 ? std::atoi(argv[2]) : 30;
+    int frames = argc == 3 && !bake ? std::atoi(argv[2]) : 30;
     engine::AppConfig config;
     config.headless = true;
     engine::App app(config);
@@ -31,6 +103,7 @@ int main(int argc, char** argv) {
     services.window = false;
     services.sound = false;
     Kernel::GameServices::Start(services);
+    if (bake) return Bake(argv[2]);
     if (!app.LoadSceneFileImmediate(argv[1])) {
         std::fprintf(stderr, "sceneaid: %s cannot be loaded\n", argv[1]);
         return 1;

@@ -54,6 +54,7 @@ void Slice9Generator::Clear() {
 
 int Slice9Generator::Generate() {
     Clear();
+    generatedFrom_.clear();
     if (!TileData || Size.x < 1 || Size.y < 1 || Size.x > 256 || Size.y > 256) {
         engine::Log::Error("Slice9Generator {0}: no tile set or a size of {1} x {2}; nothing is built", GetName(), Size.x, Size.y);
         return 0;
@@ -84,6 +85,7 @@ int Slice9Generator::Generate() {
             }
             tt.SetLocalPosition(p);
             grid[size_t(col)][size_t(row)] = obj;
+            generatedFrom_.push_back(tile->Prefab);
             ++placed;
         }
     }

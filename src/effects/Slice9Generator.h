@@ -25,6 +25,10 @@ public:
 };
 
 class Slice9Generator : public engine::Component {
+private:
+    std::vector<std::shared_ptr<engine::Template>> generatedFrom_;
+
+public:
 public:
     glm::ivec2 Size{1, 1};  // columns, rows
     std::shared_ptr<Slice9Data> TileData;
@@ -35,6 +39,9 @@ public:
     // Spawns the grid as children (after clearing them); the number of tiles placed.
     int Generate();
     void Clear();
+    // The template each child made by the last Generate came from, in child order (for tools
+    // that save the generated tiles into the content).
+    const std::vector<std::shared_ptr<engine::Template>>& GeneratedFrom() const { return generatedFrom_; }
 
     bool WantsUpdate() const override { return false; }
     bool WantsFixedUpdate() const override { return false; }
