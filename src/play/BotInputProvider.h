@@ -48,7 +48,7 @@ public:
         // running enemy less and lands up to (1 - skill) * kMaxAimError metres off the aim point.
         float skill = 1.0f;
     };
-    static constexpr float kMaxAimError = 1.6f;
+    static constexpr float kMaxAimError = 2.4f;
     static constexpr float kMaxExtraReaction = 0.9f;
 
     explicit BotInputProvider(Settings settings);
