@@ -6,6 +6,10 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "props/PropFields.h"
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "engine/tween/Ease.h"
 #include "props/PropTweens.h"
 
 static engine::TypeBuilder<MoveLeftRight> reg_ = engine::TypeBuilder<MoveLeftRight>("MoveLeftRight")
@@ -33,31 +37,41 @@ void MoveLeftRight::Awake() {
 
 void MoveLeftRight::Start() {
     start = GetTransform().Position();
-    NextPass();
+    if (loops != 0) BeginPass(end, duration);
 }
 
-void MoveLeftRight::NextPass() {
-    if (stopped || IsDestroyed()) return;
-    if (loops >= 0 && passes >= loops) return;
-    const glm::vec3 target = towardEnd ? end : start;
-    tween = Props::MoveTo(*this, body.Get(), target, duration, easing);
-    engine::Ref<MoveLeftRight> self(this);
-    tween.OnComplete([self] {
-        if (MoveLeftRight* m = self.Get()) {
-            ++m->passes;
-            m->towardEnd = !m->towardEnd;
-            m->NextPass();
-        }
-    });
+void MoveLeftRight::BeginPass(const glm::vec3& to, float seconds) {
+    passFrom = GetTransform().Position();
+    passTo = to;
+    passDuration = seconds;
+    passTime = 0.0f;
+    moving = true;
+}
+
+void MoveLeftRight::Place(const glm::vec3& p) {
+    if (engine::Rigidbody* b = body.Get()) {
+        b->IsKinematic() ? b->MovePosition(p) : b->SetPosition(p);
+    } else {
+        GetTransform().SetPosition(p);
+    }
 }
 
 void MoveLeftRight::Update() {
-    if (stopped || !moveToStopPosOnBound) return;
-    Enemy* e = enemy.Get();
-    if (!e || !e->IsKilled()) return;
-    stopped = true;
-    tween.Kill();
-    tween = Props::MoveTo(*this, body.Get(), stopPos, stopDuration, easing);
+    if (!stopped && moveToStopPosOnBound) {
+        if (Enemy* e = enemy.Get(); e && e->IsKilled()) {
+            stopped = true;
+            BeginPass(stopPos, stopDuration);
+        }
+    }
+    if (!moving) return;
+    passTime += engine::Time::DeltaTime();
+    const float t = passDuration > 0.0f ? std::min(passTime / passDuration, 1.0f) : 1.0f;
+    Place(passFrom + (passTo - passFrom) * engine::Ease::Evaluate(easing, t));
+    if (t < 1.0f) return;
+    moving = false;
+    if (stopped) return;
+    ++passes;
+    towardEnd = !towardEnd;
+    if (loops >= 0 && passes >= loops) return;
+    BeginPass(towardEnd ? end : start, duration);
 }
-
-void MoveLeftRight::OnDestroy() { tween.Kill(); }
