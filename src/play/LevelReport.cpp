@@ -28,8 +28,9 @@ LevelReport* LevelReport::Install(engine::App& app, int32_t levels) {
 
 std::string LevelReport::Format(const Line& l) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "level %d %s %s time=%.1f coins=%d strips=%d", l.counter, l.scene.c_str(), l.won ? "won" : "lost",
-                  l.seconds, l.coins, l.strips);
+    const char* outcome = !l.outcome.empty() ? l.outcome.c_str() : l.won ? "won" : "lost";
+    std::snprintf(buf, sizeof buf, "level %d %s %s time=%.1f coins=%d strips=%d", l.counter, l.scene.c_str(), outcome, l.seconds, l.coins,
+                  l.strips);
     std::string out = buf;
     if (l.rescues > 0) out += " rescues=" + std::to_string(l.rescues) + " helped=" + std::to_string(l.helped);
     return out;
@@ -48,11 +49,21 @@ void LevelReport::Start() {
         return;
     }
     stateConnection_ = controller_->GameModel().StateChangedEvent.Subscribe([this] { OnStateChanged(); });
+    moneyConnection_ = controller_->GameModel().LevelMoneyChangedEvent.Subscribe([this](int32_t) { Progress(); });
+    loadFailedConnection_ = controller_->LevelLoadFailedEvent.Subscribe([this](int32_t counter, const std::string& scene) {
+        playing_ = false;
+        Line line;
+        line.counter = counter;
+        line.scene = scene;
+        line.outcome = "error";
+        Write(line);
+    });
     // A level may already be under way when the report joins.
     if (controller_->GameModel().State == GameState::Game) OnStateChanged();
 }
 
 void LevelReport::OnStateChanged() {
+    Progress();
     const Models::GameModel& model = controller_->GameModel();
     switch (model.State) {
         case GameState::Game: {
@@ -64,7 +75,10 @@ void LevelReport::OnStateChanged() {
             else current_.scene = "?";
             startedAt_ = engine::Time::TimeSinceStart();
             level_ = engine::FindObjectOfType<LevelController>();
-            if (level_) throwConnection_ = level_->OnTapeThrown.Subscribe([this](Tape*) { ++current_.strips; });
+            if (level_) {
+                throwConnection_ = level_->OnTapeThrown.Subscribe([this](Tape*) { ++current_.strips; });
+                stageConnection_ = level_->OnStageCompleted.Subscribe([this](int32_t) { Progress(); });
+            }
             break;
         }
         case GameState::LevelCompleted:
@@ -76,10 +90,43 @@ void LevelReport::OnStateChanged() {
         case GameState::Loading:
             playing_ = false;
             throwConnection_.Disconnect();
+            stageConnection_.Disconnect();
             break;
         default:
             break;
     }
+}
+
+void LevelReport::Update() {
+    if (StuckSeconds <= 0.0 || !controller_) return;
+    const double now = engine::Time::TimeSinceStart();
+    if (now - lastProgressAt_ < StuckSeconds) return;
+    Progress();
+    const Models::GameModel& model = controller_->GameModel();
+    Line line = current_;
+    if (!playing_) {
+        // Stuck outside play (a start menu nobody leaves, a screen that never closes).
+        line = Line{};
+        line.counter = model.Level;
+        auto* loader = engine::FindObjectOfType<Kernel::HyperLoader>();
+        line.scene = loader && loader->CurrentLevel ? loader->CurrentLevel->scene : "?";
+    } else {
+        line.seconds = now - startedAt_;
+    }
+    playing_ = false;
+    line.outcome = "stuck";
+    line.coins = model.LevelMoney;
+    engine::Log::Error("level {0} ({1}) made no progress for {2} seconds of game time (state {3}); it counts as stuck", line.counter,
+                       line.scene, static_cast<int>(StuckSeconds), Models::GameStateName(model.State));
+    Write(line);
+    engine::App* app = engine::App::Current();
+    if (app->QuitRequested()) return;
+    if (model.State == GameState::Loading) {
+        engine::Log::Error("the level load itself does not finish; the run ends");
+        app->Quit();
+        return;
+    }
+    controller_->SkipLevel();
 }
 
 void LevelReport::Emit(bool won) {
@@ -94,8 +141,12 @@ void LevelReport::Emit(bool won) {
         ++current_.rescues;
         if (s->AgreedToHelp()) ++current_.helped;
     }
-    lines_.push_back(current_);
-    const std::string text = Format(current_);
+    Write(current_);
+}
+
+void LevelReport::Write(const Line& line) {
+    lines_.push_back(line);
+    const std::string text = Format(line);
     if (Sink) {
         Sink(text);
     } else {

@@ -104,12 +104,48 @@ void GameController::LoadGame() {
         engine::Log::Error("GameController: no level loader; level {0} cannot be loaded", gameModel->Level);
         return;
     }
+    LoadCurrentLevel();
+}
+
+void GameController::LoadCurrentLevel() {
     int32_t level = gameModel->Level;
     gameModel->LoadLevel();
     engine::Ref<GameController> self(this);
     LevelLoader->LoadLevel(level, [self] {
-        if (self) self->StartMenu();
+        if (self) self->OnLevelLoaded();
     });
+}
+
+void GameController::OnLevelLoaded() {
+    if (!LevelLoader || !LevelLoader->LastLoadFailed) {
+        failedLoads_ = 0;
+        StartMenu();
+        return;
+    }
+    const std::string scene = LevelLoader->CurrentLevel ? LevelLoader->CurrentLevel->scene : std::string("?");
+    const int32_t counter = gameModel->Level;
+    LevelLoadFailedEvent.Raise(counter, scene);
+    ++failedLoads_;
+    const int32_t entries = static_cast<int32_t>(LevelLoader->Levels.size());
+    if (failedLoads_ >= std::max(1, entries)) {
+        engine::Log::Error("no level of the catalogue could be loaded ({0} tries); the game waits at the start menu", failedLoads_);
+        failedLoads_ = 0;
+        StartMenu();
+        return;
+    }
+    // A broken level must not hold the player (or a batch run) at it for ever: the next one
+    // plays, and the profile moves past it so the next start does not fall into it again.
+    engine::Log::Error("level {0} ({1}) cannot be played: its scene failed to load; going on to the next level", counter, scene);
+    if (counter < INT32_MAX) gameModel->Level = counter + 1;
+    Kernel::SaveMeEx::SaveMe(*gameModel);
+    LoadCurrentLevel();
+}
+
+void GameController::SkipLevel() {
+    if (gameModel->State == Models::GameState::Loading) return;
+    if (gameModel->Level < INT32_MAX) gameModel->Level += 1;
+    Kernel::SaveMeEx::SaveMe(*gameModel);
+    LoadGame();
 }
 
 bool GameController::LoadGame(int32_t ix) {
@@ -121,7 +157,16 @@ bool GameController::LoadGame(int32_t ix) {
     gameModel->LoadLevel();
     engine::Ref<GameController> self(this);
     return LevelLoader->LoadLevelByBuildIndex(ix, [self] {
-        if (self) self->StartMenu();
+        if (!self) return;
+        if (self->LevelLoader && self->LevelLoader->LastLoadFailed) {
+            // The asked scene is broken: say so and play the saved level instead.
+            const std::string scene = self->LevelLoader->CurrentLevel ? self->LevelLoader->CurrentLevel->scene : std::string("?");
+            self->LevelLoadFailedEvent.Raise(self->gameModel->Level, scene);
+            engine::Log::Error("scene {0} cannot be played: it failed to load; the saved level plays instead", scene);
+            self->LoadCurrentLevel();
+            return;
+        }
+        self->StartMenu();
     });
 }
 

@@ -47,6 +47,11 @@ public:
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }
 
+    // Raised when the level of `counter` cannot be played because its scene did not load
+    // (arguments: the level counter and the scene's name). The game then goes on to the next
+    // level, or, when no level of the catalogue loads, waits at the start menu.
+    engine::Event<int32_t, std::string> LevelLoadFailedEvent;
+
     void LoadGame();
     // False (nothing changes) when no catalogue entry has that build index.
     bool LoadGame(int32_t ix);
@@ -59,6 +64,9 @@ public:
     void EndLevelReward();
     void ItemUnlocked();
     void Shop();
+    // Leaves the running level for the next one without a result (the headless watchdog's way
+    // on from a level that cannot be finished).
+    void SkipLevel();
 
     engine::Routine ProcessFinishLevel(bool victory, int32_t mul);
     engine::Routine ProcessLoadGame(bool showInterstitial);
@@ -70,7 +78,10 @@ public:
     Kernel::IBannerMediation& Banner() const;
 
 private:
+    void LoadCurrentLevel();
+    void OnLevelLoaded();
     void FindAdStack();
+    int32_t failedLoads_ = 0;  // level loads failed in a row
     bool InterstitialAllowed() const;
     engine::ScopedConnection stateLog_;
     bool bannerRequested_ = false;

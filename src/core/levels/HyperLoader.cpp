@@ -48,6 +48,28 @@ std::optional<std::vector<SceneWrapper>> HyperLoader::ReadCatalogue(const std::s
     return Utils::JsonHelper::FromJson<SceneWrapper>(text, &error, path);
 }
 
+std::vector<SceneWrapper> HyperLoader::CheckedAgainstBuildList(std::vector<SceneWrapper> levels, const std::vector<std::string>& buildList,
+                                                               const std::string& source) {
+    std::vector<SceneWrapper> kept;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const SceneWrapper& w = levels[i];
+        const std::string field = source + ": Items[" + std::to_string(i) + "]";
+        if (w.ix < 2 || static_cast<size_t>(w.ix) >= buildList.size()) {
+            engine::Log::Error("{0}.ix: build index {1} is not a level scene of the build list (2 to {2}); the entry is left out", field, w.ix,
+                               static_cast<int64_t>(buildList.size()) - 1);
+            continue;
+        }
+        const std::string& path = buildList[static_cast<size_t>(w.ix)];
+        const std::string stem = std::filesystem::path(path).stem().string();
+        if (w.scene != stem) {
+            engine::Log::Error("{0}.scene: \"{1}\" is not the scene at build index {2} ({3}); the entry is left out", field, w.scene, w.ix, path);
+            continue;
+        }
+        kept.push_back(w);
+    }
+    return kept;
+}
+
 void HyperLoader::Awake() {
     if (!Levels.empty() || LevelsFile.empty()) return;
     std::string error;
@@ -56,7 +78,8 @@ void HyperLoader::Awake() {
         engine::Log::Error("level catalogue {0} cannot be used: {1}", LevelsFile, error);
         return;
     }
-    Levels = std::move(*levels);
+    engine::App* app = engine::App::Current();
+    Levels = app && !app->BuildList().empty() ? CheckedAgainstBuildList(std::move(*levels), app->BuildList(), LevelsFile) : std::move(*levels);
     if (Levels.empty()) engine::Log::Error("level catalogue {0} has no entries", LevelsFile);
 }
 
@@ -147,6 +170,7 @@ void HyperLoader::LoadLevel(int32_t level, std::function<void()> callback) {
     auto entry = findSceneByLevelIx(level);
     if (!entry) {
         // Nothing to load; let the caller's flow go on rather than wait forever.
+        LastLoadFailed = true;
         if (callback) callback();
         return;
     }
@@ -192,9 +216,12 @@ engine::Routine HyperLoader::LoadLevelCo(int32_t levelIndex, SceneWrapper levelS
     co_await engine::WaitUntil([loading] { return loading->isDone; });
     if (op->failed || !op->scene) {
         engine::Log::Error("level scene {0} (build index {1}) failed to load", levelScene.scene, levelIndex);
+        LastLoadFailed = true;
+        loadedLevelSceneIx_ = -1;
     } else {
         app->SetActiveScene(op->scene);
         loadedLevelSceneIx_ = levelIndex;
+        LastLoadFailed = false;
     }
     CurrentLevel = levelScene;
     co_await engine::WaitForEndOfFrame();

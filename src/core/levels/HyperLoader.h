@@ -32,6 +32,8 @@ public:
     float ExtraDelay = 0.0f;
     bool InProcess = false;
     int32_t loadedLevel = 0;
+    // The last load found no entry or its scene did not load; its callback is still called.
+    bool LastLoadFailed = false;
 
     static constexpr const char* bootScenePrefix = "Boot";
 
@@ -64,6 +66,10 @@ public:
 
     // Reads a catalogue file as authored (keeping its `order` values).
     static std::optional<std::vector<SceneWrapper>> ReadCatalogue(const std::string& path, std::string& error);
+    // The entries whose build index names a level scene of the build list (index 2 or more, the
+    // scene of that name); each other entry is reported with `source` and its field, and left out.
+    static std::vector<SceneWrapper> CheckedAgainstBuildList(std::vector<SceneWrapper> levels, const std::vector<std::string>& buildList,
+                                                             const std::string& source);
 
 private:
     int loadedLevelSceneIx_ = -1;

@@ -132,4 +132,23 @@ TEST_F(CampaignReportTest, OneLinePerFinishedLevelThenTheRunEnds) {
     EXPECT_TRUE(app.QuitRequested());
 }
 
+TEST_F(CampaignReportTest, ALevelWithoutProgressIsReportedStuckAndSkippedAndALoadFailureIsAnError) {
+    report->StuckSeconds = 30.0;
+    gc->LevelLoader.Reset();  // no level scenes here: skipping only moves the counter on
+    model->BeginGame();
+    model->AddLevelMoney(2);
+    for (int i = 0; i < 25 * 50; ++i) app.Frame(0.02f);  // 25 s: progress was made 25 s ago
+    EXPECT_TRUE(lines.empty());
+    for (int i = 0; i < 6 * 50; ++i) app.Frame(0.02f);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("level 0 ? stuck time=3", 0), 0u) << lines[0];
+    EXPECT_EQ(model->Level, 1) << "the run goes on with the next level";
+    EXPECT_FALSE(app.QuitRequested());
+
+    gc->LevelLoadFailedEvent.Raise(1, "Level02");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "level 1 Level02 error time=0.0 coins=0 strips=0");
+    EXPECT_TRUE(app.QuitRequested()) << "both count towards --levels";
+}
+
 }  // namespace
