@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -11,6 +12,9 @@ struct LogState {
     std::mutex mutex;
     LogLevel consoleLevel = LogLevel::Info;
     std::ofstream file;
+    std::string path;
+    std::uintmax_t written = 0;  // bytes in the file now
+    std::uintmax_t limit = Log::kDefaultFileLimit;
     std::map<int, Log::Sink> sinks;
     int nextSink = 1;
 };
@@ -27,6 +31,22 @@ const char* LevelName(LogLevel l) {
     }
     return "?";
 }
+// The file over its limit becomes "<path>.1" (replacing the one before) and a new one starts, so
+// the log of a long-lived install keeps two files at most.
+void OpenFile(LogState& s, bool rotate) {
+    if (s.file.is_open()) s.file.close();
+    s.written = 0;
+    if (s.path.empty()) return;
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(s.path, ec);
+    if (ec) size = 0;
+    if (rotate || size >= s.limit) {
+        std::filesystem::rename(s.path, s.path + ".1", ec);
+        if (!ec) size = 0;
+    }
+    s.file.open(s.path, std::ios::app);
+    s.written = size;
+}
 }  // namespace
 
 void Log::Write(LogLevel level, const std::string& message) {
@@ -35,7 +55,11 @@ void Log::Write(LogLevel level, const std::string& message) {
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (level >= s.consoleLevel) std::fprintf(stderr, "[%s] %s\n", LevelName(level), message.c_str());
-        if (s.file.is_open()) s.file << '[' << LevelName(level) << "] " << message << '\n' << std::flush;
+        if (s.file.is_open()) {
+            s.file << '[' << LevelName(level) << "] " << message << '\n' << std::flush;
+            s.written += message.size() + 12;
+            if (s.written >= s.limit) OpenFile(s, true);
+        }
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     }
     for (auto& sink : sinks) sink(level, message);
@@ -49,9 +73,13 @@ LogLevel Log::ConsoleLevel() { return State().consoleLevel; }
 
 void Log::SetFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(State().mutex);
-    auto& f = State().file;
-    if (f.is_open()) f.close();
-    if (!path.empty()) f.open(path, std::ios::app);
+    State().path = path;
+    OpenFile(State(), false);
+}
+
+void Log::SetFileLimit(std::uintmax_t bytes) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().limit = bytes > 0 ? bytes : kDefaultFileLimit;
 }
 
 int Log::AddSink(Sink sink) {

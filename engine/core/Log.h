@@ -25,8 +25,11 @@ public:
     // Lines below this level are dropped from stderr (the file and sinks still get Info and up).
     static void SetConsoleLevel(LogLevel level);
     static LogLevel ConsoleLevel();
-    // Opens (appends to) a log file; an empty path closes it.
+    // Opens (appends to) a log file; an empty path closes it. A file that reaches the size limit
+    // is renamed to "<path>.1" (replacing the older one) and a new file begins.
     static void SetFile(const std::string& path);
+    static constexpr std::uintmax_t kDefaultFileLimit = 1024 * 1024;
+    static void SetFileLimit(std::uintmax_t bytes);
 
     // Extra listeners, e.g. tests recording lines or the developer console. Returns an id for RemoveSink.
     using Sink = std::function<void(LogLevel, const std::string&)>;

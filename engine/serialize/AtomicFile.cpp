@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,26 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-std::string AtomicTempPath(const std::string& path) { return path + ".tmp"; }
+// The writer's process id is in the name: two runs of the game saving the same file at once (two
+// windows on one profile, parallel test runs sharing a cache) must not write into one temporary
+// file, or one rename could publish the other's half-written text.
+std::string AtomicTempPath(const std::string& path) { return path + "." + std::to_string(::getpid()) + ".tmp"; }
+
+bool IsAbandonedTemp(const std::string& fileName, const std::string& ofSuffix) {
+    // "<name><ofSuffix>.<pid>.tmp" of a process that is gone, or the older "<name><ofSuffix>.tmp".
+    const std::string tmp = ".tmp";
+    if (fileName.size() <= tmp.size() || fileName.compare(fileName.size() - tmp.size(), tmp.size(), tmp) != 0) return false;
+    std::string stem = fileName.substr(0, fileName.size() - tmp.size());
+    if (stem.size() > ofSuffix.size() && stem.compare(stem.size() - ofSuffix.size(), ofSuffix.size(), ofSuffix) == 0) return true;
+    size_t dot = stem.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 >= stem.size()) return false;
+    const std::string pid = stem.substr(dot + 1);
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) return false;
+    const std::string base = stem.substr(0, dot);
+    if (base.size() <= ofSuffix.size() || base.compare(base.size() - ofSuffix.size(), ofSuffix.size(), ofSuffix) != 0) return false;
+    const pid_t owner = static_cast<pid_t>(std::stol(pid));
+    return owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+}
 
 bool AtomicWriteFile(const std::string& path, const std::string& text, std::string* error) {
     const std::string tmp = AtomicTempPath(path);

@@ -206,9 +206,7 @@ int SaveMeEx::RemoveStaleTemporaries(const std::string& dir) {
     std::error_code ec;
     int removed = 0;
     for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string suffix = ".save" + engine::AtomicTempPath("");
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (engine::IsAbandonedTemp(it->path().filename().string(), ".save")) {
             std::error_code rm;
             if (std::filesystem::remove(it->path(), rm)) ++removed;
         }

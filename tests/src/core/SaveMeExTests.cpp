@@ -275,11 +275,15 @@ TEST_F(SaveMeExTest, AnOversizedSaveIsMovedAsideUnreadAndStaleTemporariesGo) {
     EXPECT_TRUE(Kernel::SaveMeEx::SaveMe(m)) << "the profile starts again";
 
     data.dir.Write("GameModel.save.tmp", "{\"Money\":");
-    data.dir.Write("InventoryModel.save.tmp", "");
+    data.dir.Write("InventoryModel.save.999999999.tmp", "");  // no such process
     data.dir.Write("notes.tmp", "not ours");
+    const std::string live = "GlobalsModel.save." + std::to_string(getppid()) + ".tmp";  // a writer still running
+    data.dir.Write(live, "{");
     EXPECT_EQ(Kernel::SaveMeEx::RemoveStaleTemporaries(data.dir.Path()), 2);
     EXPECT_FALSE(data.dir.Exists("GameModel.save.tmp"));
+    EXPECT_FALSE(data.dir.Exists("InventoryModel.save.999999999.tmp"));
     EXPECT_TRUE(data.dir.Exists("notes.tmp"));
+    EXPECT_TRUE(data.dir.Exists(live));
     EXPECT_TRUE(data.dir.Exists("GameModel.save"));
 }
 

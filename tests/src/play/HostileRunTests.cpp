@@ -113,7 +113,7 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
     ASSERT_FALSE(GameExe().empty());
     const char* env = std::getenv("WRAP_KILL_ROUNDS");
     const int rounds = env ? std::max(1, std::atoi(env)) : 12;
-    spinetest::TempDir data("wrap-kill-data-");
+    spinetest::TempDir data("wrap-kill-data-"), logs("wrap-kill-logs-");
     std::mt19937 rng(2024);
     std::uniform_int_distribution<int> delayMs(30, 900);
     int reached = 0, checked = 0;
@@ -121,9 +121,11 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
+            int out = open(logs.File("run.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            // A cache of its own: a run killed here must not touch what other tests read.
+            setenv("XDG_CACHE_HOME", logs.File("cache").c_str(), 1);
             if (chdir(WRAP_SOURCE_DIR) != 0) _exit(127);
             const std::string exe = GameExe(), dir = data.Path(), seed = std::to_string(round + 1);
             execl(exe.c_str(), exe.c_str(), "--headless", "--bot", "--levels", "200", "--seed", seed.c_str(), "--data-dir", dir.c_str(),
@@ -134,7 +136,9 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the run ended before it was killed";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the run ended before it was killed, status " << WEXITSTATUS(status)
+                                         << ":\n" << logs.Read("run.log");
+        ASSERT_EQ(WTERMSIG(status), SIGKILL) << logs.Read("run.log");
         for (const auto& entry : fs::directory_iterator(data.Path())) {
             const std::string name = entry.path().filename().string();
             ASSERT_EQ(name.find(".corrupt"), std::string::npos) << "round " << round << ": " << name;
