@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -113,16 +114,22 @@ TEST(CampaignContent, GunsAreHandedOutWhereTheWorldStripAnnouncesThem) {
     for (const auto& [item, at] : given) EXPECT_TRUE(announced.count(item)) << item << " is given on level " << at + 1 << " unannounced";
 }
 
-// Every kind of stage and enemy turns up in at least two levels.
-TEST(CampaignContent, EveryStageAndEnemyKindIsMetAtLeastTwice) {
+// Every kind of stage, enemy and prop turns up in at least two levels.
+TEST(CampaignContent, EveryStageEnemyAndPropKindIsMetAtLeastTwice) {
     std::map<std::string, int> levelsWith;
     for (const Level& l : Campaign()) {
         auto [types, templates] = Parts(l);
         for (const auto& t : types) ++levelsWith["type " + t];
         for (const auto& t : templates) ++levelsWith[t];
     }
-    for (const char* kind : {"type Stage", "type StageGun", "type StageBoss", "templates/enemies/Enemy.json",
-                             "templates/enemies/EnemyTough.json", "templates/enemies/EnemyBrute.json",
-                             "templates/enemies/EnemyRunner.json"})
-        EXPECT_GE(levelsWith[kind], 2) << kind;
+    std::vector<std::string> kinds = {
+        "type Stage", "type StageGun", "type StageBoss", "type TutorialStep2Stage", "type StageRV",
+        "type ChainsawStageRV", "type PressStageRV", "type CoilStageRV",
+        "templates/enemies/Enemy.json", "templates/enemies/EnemyTough.json", "templates/enemies/EnemyBrute.json",
+        "templates/enemies/EnemyRunner.json", "templates/enemies/TutorialEnemy.json"};
+    // Every prop a level can hold; the balloons the balloon gun fires are not placed.
+    for (const auto& f : fs::directory_iterator(fs::path(WRAP_SOURCE_DIR) / "content" / "templates" / "props"))
+        if (f.path().extension() == ".json" && f.path().filename() != "InflatableBalloon.json")
+            kinds.push_back("templates/props/" + f.path().filename().string());
+    for (const std::string& kind : kinds) EXPECT_GE(levelsWith[kind], 2) << kind;
 }
