@@ -125,11 +125,15 @@ void GameController::OnLevelLoaded() {
     const std::string scene = LevelLoader->CurrentLevel ? LevelLoader->CurrentLevel->scene : std::string("?");
     const int32_t counter = gameModel->Level;
     LevelLoadFailedEvent.Raise(counter, scene);
-    ++failedLoads_;
+    if (failedLoads_++ == 0) levelBeforeFailures_ = counter;
     const int32_t entries = static_cast<int32_t>(LevelLoader->Levels.size());
     if (failedLoads_ >= std::max(1, entries)) {
+        // Nothing loads (a template every level uses is broken): the content is at fault, not
+        // the levels, so the profile goes back to the level it was at.
         engine::Log::Error("no level of the catalogue could be loaded ({0} tries); the game waits at the start menu", failedLoads_);
         failedLoads_ = 0;
+        gameModel->Level = levelBeforeFailures_;
+        Kernel::SaveMeEx::SaveMe(*gameModel);
         StartMenu();
         return;
     }

@@ -81,7 +81,8 @@ private:
     void LoadCurrentLevel();
     void OnLevelLoaded();
     void FindAdStack();
-    int32_t failedLoads_ = 0;  // level loads failed in a row
+    int32_t failedLoads_ = 0;          // level loads failed in a row
+    int32_t levelBeforeFailures_ = 0;  // the level counter before the first of them
     bool InterstitialAllowed() const;
     engine::ScopedConnection stateLog_;
     bool bannerRequested_ = false;

@@ -84,6 +84,31 @@ TEST(HostileRun, ABrokenLevelIsReportedAndTheNextOnePlays) {
     EXPECT_NE(log.find("levels.json: Items[4].ix: build index 2147483647"), std::string::npos);
 }
 
+TEST(HostileRun, WhenNoLevelLoadsTheProfileKeepsItsLevel) {
+    ASSERT_FALSE(GameExe().empty());
+    spinetest::TempDir content("wrap-hostile-content-"), data("wrap-hostile-data-");
+    fs::copy(fs::path(WRAP_SOURCE_DIR) / "content", content.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // Every level scene asks for a template that does not exist.
+    for (const auto& entry : fs::directory_iterator(content.File("scenes"))) {
+        const std::string rel = "scenes/" + entry.path().filename().string();
+        if (rel.find("Level") == std::string::npos) continue;
+        auto level = nlohmann::json::parse(content.Read(rel));
+        level["objects"].push_back({{"template", "templates/Missing.json"}});
+        content.Write(rel, level.dump());
+    }
+    data.Write("GameModel.save", R"({"Level":4,"Money":120})");
+    const size_t levels = nlohmann::json::parse(content.Read("levels.json"))["Items"].size();
+    std::string log;
+    auto [lines, status] = RunGame({"--bot", "--levels", std::to_string(levels), "--content", content.Path(), "--data-dir", data.Path()}, &log);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), levels) << log;
+    for (const auto& l : lines) EXPECT_NE(l.find(" error "), std::string::npos) << l;
+    EXPECT_NE(log.find("no level of the catalogue could be loaded"), std::string::npos);
+    auto profile = nlohmann::json::parse(data.Read("GameModel.save"));
+    EXPECT_EQ(profile["Level"], 4);
+    EXPECT_EQ(profile["Money"], 120);
+}
+
 TEST(HostileRun, HostileProfilesAndTuningGiveAnErrorAndThePlayGoesOn) {
     spinetest::TempDir data("wrap-hostile-data-");
     data.Write("GameModel.save", R"({"Money":1e10,"Level":3e9,"SoundEnabled":true})");
