@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -140,8 +141,18 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
     const int rounds = env ? std::max(1, std::atoi(env)) : 12;
     spinetest::TempDir data("wrap-kill-data-"), logs("wrap-kill-logs-");
     std::mt19937 rng(2024);
-    std::uniform_int_distribution<int> delayMs(30, 900);
-    int reached = 0, checked = 0;
+    std::uniform_int_distribution<int> delayMs(30, 1500);
+    // One whole level first: the navigation meshes get baked into the run's cache (a run killed
+    // while baking would bake again next time and never reach a save) and the profile exists.
+    {
+        const std::string cache = "XDG_CACHE_HOME='" + logs.File("cache") + "' ";
+        const std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && " + cache + "'" + GameExe() +
+                                "' --headless --bot --levels 1 --data-dir '" + data.Path() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    ASSERT_TRUE(fs::exists(data.File("GameModel.save")));
+    int reached = nlohmann::json::parse(data.Read("GameModel.save"))["Level"].get<int>(), checked = 0;
+    const int first = reached;
     for (int round = 0; round < rounds; ++round) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -180,8 +191,8 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 0);
-    EXPECT_GT(reached, 0) << "the runs got far enough to save";
+    EXPECT_EQ(checked, rounds);
+    EXPECT_GE(reached, first);
 }
 
 }  // namespace
