@@ -27,6 +27,9 @@ Props of a stage (each key is a list; positions in the stop's frame like the res
     "shields":    [{"guard": i}, ...] a shield sliding in front of the stage's enemy i; it parks
                                       at the side once he is killed
     "log":        [x, z]              a log swinging across the front of the stage
+    "carts":      [{"at": [x, z], "guard": i, "turn": deg}, ...]
+                                      an ore cart held still while the stage's enemy i lives; it
+                                      rolls off, wheels turning, once he is killed
     "windmills":  [[x, z], ...]       a roadside windmill, turning
     "water":      [x, z, w, d]        a pond of w by d
     "discoBall":  [x, z, y]           a disco ball (centre y up, default 2.9) spinning over the
@@ -64,6 +67,7 @@ PROP_TEMPLATES = {
     "shield": "templates/props/GuardShield.json",
     "log": "templates/props/SwingingLog.json",
     "windmill": "templates/props/Windmill.json",
+    "cart": "templates/props/MineCart.json",
 }
 
 
@@ -646,6 +650,17 @@ class Level:
             park = [stop[0] + ex + 2.8, stop[1] + 0.95, stop[2] + ez - 1.4]
             out.append({"template": PROP_TEMPLATES["shield"], "name": f"GuardShield{j + 1}", "position": vec(at),
                         "overrides": {"": {"MoveLeftRight": {"enemy": "#" + target["id"], "stopPos": vec(park)}}}})
+        for j, c in enumerate(s.get("carts", [])):
+            w = f"{where}.carts[{j}]"
+            if not isinstance(c, dict) or not isinstance(c.get("at"), list) or len(c["at"]) != 2:
+                fail(w, "a cart is {\"at\": [x, z], \"guard\": i}")
+            guard = c.get("guard")
+            if not isinstance(guard, int) or not 0 <= guard < len(enemies):
+                fail(w, f"\"guard\" is the index of one of the stage's {len(enemies)} enemies")
+            target = enemies[guard]
+            target.setdefault("id", f"{self.d['scene']}-{k + 1}-{target['name']}-{guard + 1}")
+            out.append({"template": PROP_TEMPLATES["cart"], "name": f"MineCart{j + 1}", "position": vec([c["at"][0], 0.6, c["at"][1]]),
+                        "rotation": [0, float(c.get("turn", 0)), 0], "overrides": {"": {"Car": {"enemy": "#" + target["id"]}}}})
         if "gate" in s:
             out.append(self.gate(s["gate"], where, k, stop))
         return out
