@@ -8,6 +8,7 @@
 #include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "props/Destroyable.h"
 #include "tape/Tape.h"
 
 static engine::TypeBuilder<CoilStageRV> reg_ = engine::TypeBuilder<CoilStageRV>("CoilStageRV")
@@ -96,4 +97,9 @@ bool CoilStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
     if (!Coil) return false;
     part = Coil->GetTransform().Position();
     return NearestAnchorPoint(part, StopBodies, anchor);
+}
+
+void CoilStageRV::OnComplete() {
+    StageRV::OnComplete();
+    for (Destroyable* d : GetComponentsInChildren<Destroyable>(true)) d->IsEnabled = false;
 }

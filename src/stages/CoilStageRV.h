@@ -34,6 +34,8 @@ public:
     void OnBeginTrigger() override;
     void OnBeginWatchingRV() override;
     void OnCompleteWatchingRV() override;
+    // The stop's breakables stop taking damage: nothing more falls on the victim.
+    void OnComplete() override;
     bool CheckComplete() const override;
 
     void Awake() override;

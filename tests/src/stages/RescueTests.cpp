@@ -240,6 +240,7 @@ TEST_F(RescueTest, BadSkipTimeCountsTheDefault) {
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "src/tape/TapeTestUtil.h"
+#include "props/Destroyable.h"
 #include "stages/CoilStageRV.h"
 #include "stages/PressRV.h"
 #include "stages/PressStageRV.h"
@@ -430,6 +431,15 @@ TEST_F(CoilTest, EachPinAddsDragAndTheLastFreezesTheCoil) {
     EXPECT_TRUE(stage->PendingComplete());
     Report(*stage, NewTape(), {coil, left});
     EXPECT_EQ(stage->Snaps(), 3);
+}
+
+TEST_F(CoilTest, CompletionStopsTheStopsBreakablesTakingDamage) {
+    MakeCoil(1);
+    auto* crate = app->CreateObject("Crate", &stage->GetTransform())->AddComponent<Destroyable>();
+    stage->OnBeginTrigger();
+    Answer(false);
+    EXPECT_FALSE(crate->IsEnabled);
+    EXPECT_FALSE(crate->Hit(500.0f));
 }
 
 TEST_F(CoilTest, CoilWithoutAnchorsStaysStill) {
