@@ -89,6 +89,20 @@ std::string PathOf(const engine::SceneObject* o) {
 
 class ScreenLayoutTest : public ShippedGameTest {};
 
+void ExpectTextsApartAndOnTheWindow(const TextRecorder& rec, glm::vec2 w, const std::string& at) {
+    for (size_t i = 0; i < rec.texts.size(); ++i)
+        for (size_t j = i + 1; j < rec.texts.size(); ++j) {
+            const auto &a = rec.texts[i], &b = rec.texts[j];
+            // A drop shadow is the same text a few pixels off.
+            if (a.text == b.text && glm::length(a.lo - b.lo) < 0.25f * (a.hi.y - a.lo.y)) continue;
+            glm::vec2 lo = glm::max(a.lo, b.lo), hi = glm::min(a.hi, b.hi);
+            EXPECT_FALSE(hi.x - lo.x > 2 && hi.y - lo.y > 2)
+                << at << ": \"" << a.text << "\" and \"" << b.text << "\" overlap by " << hi.x - lo.x << " x " << hi.y - lo.y;
+        }
+    for (const auto& t : rec.texts)
+        EXPECT_TRUE(t.lo.x >= -1 && t.lo.y >= -1 && t.hi.x <= w.x + 1 && t.hi.y <= w.y + 1) << at << ": \"" << t.text << "\" is cut by the window";
+}
+
 TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTextsApartAtEveryShape) {
     BootFromSave("{\"Level\":7}", false);
     Seconds(2.0f);
@@ -159,17 +173,7 @@ TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTexts
             }
             TextRecorder rec;
             ui->Draw(rec);
-            for (size_t i = 0; i < rec.texts.size(); ++i)
-                for (size_t j = i + 1; j < rec.texts.size(); ++j) {
-                    const auto &a = rec.texts[i], &b = rec.texts[j];
-                    // A drop shadow is the same text a few pixels off.
-                    if (a.text == b.text && glm::length(a.lo - b.lo) < 0.25f * (a.hi.y - a.lo.y)) continue;
-                    glm::vec2 lo = glm::max(a.lo, b.lo), hi = glm::min(a.hi, b.hi);
-                    EXPECT_FALSE(hi.x - lo.x > 2 && hi.y - lo.y > 2)
-                        << at << ": \"" << a.text << "\" and \"" << b.text << "\" overlap by " << hi.x - lo.x << " x " << hi.y - lo.y;
-                }
-            for (const auto& t : rec.texts)
-                EXPECT_TRUE(t.lo.x >= -1 && t.lo.y >= -1 && t.hi.x <= w.x + 1 && t.hi.y <= w.y + 1) << at << ": \"" << t.text << "\" is cut by the window";
+            ExpectTextsApartAndOnTheWindow(rec, w, at);
         }
     };
 
@@ -189,6 +193,31 @@ TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTexts
         for (engine::Canvas* o : loose) o->GetSceneObject()->SetActive(o == c);
         Seconds(0.5f);
         check(PathOf(c->GetSceneObject()));
+    }
+}
+
+// Each screen alone is not what a player sees in a level: the level's bar, the coin total and every
+// overlay the boot scene keeps up draw together, so they are checked together, and the level shows
+// one coin count (the developer console's prototyping kit keeps its own counter and bar to itself).
+TEST_F(ScreenLayoutTest, ALevelsWholeInterfaceKeepsItsTextsApartWithOneCoinCount) {
+    BootFromSave("{\"Level\":3,\"Money\":120}", false);
+    for (int i = 0; i < 240 && gc->GameModel().State != Models::GameState::StartMenu; ++i) app->Frame();
+    ASSERT_EQ(gc->GameModel().State, Models::GameState::StartMenu);
+    gc->GameModel().BeginGame();
+    Seconds(1.0f);
+    auto* ui = engine::UiSystem::Current();
+    ASSERT_NE(ui, nullptr);
+    for (glm::vec2 w : {glm::vec2(540, 960), glm::vec2(800, 800), glm::vec2(1280, 720)}) {
+        const std::string at = "a level at " + std::to_string(int(w.x)) + "x" + std::to_string(int(w.y));
+        engine::Input::SetScreenSize(w);
+        Seconds(0.1f);
+        ui->UpdateLayout();
+        TextRecorder rec;
+        ui->Draw(rec);
+        ExpectTextsApartAndOnTheWindow(rec, w, at);
+        int counts = 0;
+        for (const auto& t : rec.texts) counts += t.text == "0" || t.text == "120";
+        EXPECT_LE(counts, 1) << at << ": coin counts shown";
     }
 }
 
