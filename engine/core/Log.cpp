@@ -118,15 +118,20 @@ std::string Log::FormatArgs(std::string_view fmt, const std::vector<std::string>
 }
 
 LogCapture::LogCapture() {
-    id_ = Log::AddSink([this](LogLevel l, const std::string& t) { lines_.push_back({l, t}); });
+    id_ = Log::AddSink([this](LogLevel l, const std::string& t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back({l, t});
+    });
 }
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }
 bool LogCapture::Contains(std::string_view text, LogLevel atLeast) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto& l : lines_)
         if (l.level >= atLeast && l.text.find(text) != std::string::npos) return true;
     return false;
 }
 size_t LogCapture::Count(std::string_view text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     size_t n = 0;
     for (auto& l : lines_)
         if (l.text.find(text) != std::string::npos) ++n;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ private:
     }
 };
 
-// Records every log line while alive; tests use it to check the game's log output.
+// Records every log line while alive; tests use it to check the game's log output. Lines may come
+// from any thread (the ad network answers on its own).
 class LogCapture {
 public:
     LogCapture();
@@ -60,11 +62,18 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     struct Line { LogLevel level; std::string text; };
-    const std::vector<Line>& Lines() const { return lines_; }
+    std::vector<Line> Lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
     bool Contains(std::string_view text, LogLevel atLeast = LogLevel::Debug) const;
     size_t Count(std::string_view text) const;
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
 private:
+    mutable std::mutex mutex_;
     std::vector<Line> lines_;
     int id_;
 };

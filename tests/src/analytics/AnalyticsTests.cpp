@@ -77,11 +77,13 @@ protected:
     void At(double seconds) { clock = start + int64_t(seconds * Kernel::WallClock::kTicksPerSecond); }
 
     std::filesystem::path dir_;
+    // What reached the provider, kept past its object; declared before the app, whose teardown
+    // ends the session into it.
+    std::vector<std::string> lines;
     engine::App app;
     const int64_t start = int64_t(63800000000) * Kernel::WallClock::kTicksPerSecond;
     int64_t clock = start;
     RecordingProvider* provider = nullptr;
-    std::vector<std::string> lines;  // what reached the provider, kept past its object
 };
 
 TEST(AnalyticsProvider, LogLinesHaveTheirFixedForms) {
