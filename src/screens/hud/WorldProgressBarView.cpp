@@ -69,6 +69,11 @@ void WorldProgressBarView::OnShow() {
     }
 
     if (LevelMarkerPrefab && LevelsContainer) {
+        // A world of many levels closes the row up so it stays inside its container, clear of the
+        // world icons at either end.
+        float spacing = MarkerSpacing;
+        if (!L.empty() && LevelsContainer->Rect().width > 0.0f)
+            spacing = std::min(spacing, LevelsContainer->Rect().width / static_cast<float>(L.size()));
         for (int32_t i = 0; i < static_cast<int32_t>(L.size()); ++i) {
             engine::SceneObject* obj = engine::Instantiate(LevelMarkerPrefab, &LevelsContainer->GetTransform());
             if (!obj) break;
@@ -83,9 +88,9 @@ void WorldProgressBarView::OnShow() {
                 if (item->UnlockLevel == i + level - a) marker->SetHasNewItem(item);
             if (T && i == a + b && !L[static_cast<size_t>(i)].boss) marker->SetHasNewItem(T);
             engine::Transform& t = obj->GetTransform();
-            if (MarkerSpacing > 0.0f) {
+            if (spacing > 0.0f) {
                 if (auto* rect = obj->GetComponent<engine::RectTransform>())
-                    rect->SetAnchoredPosition({(static_cast<float>(i) - 0.5f * static_cast<float>(L.size() - 1)) * MarkerSpacing, 0.0f});
+                    rect->SetAnchoredPosition({(static_cast<float>(i) - 0.5f * static_cast<float>(L.size() - 1)) * spacing, 0.0f});
             }
             engine::TweenManager::Instance()
                 .To<glm::vec3>([&t] { return t.LocalScale(); }, [&t](glm::vec3 s) { t.SetLocalScale(s); }, glm::vec3(1.4f), 0.08f)

@@ -148,6 +148,30 @@ TEST_F(ShippedScreensTest, PrototypingKitTemplateWiresItsParts) {
     EXPECT_TRUE(manager->_swerveTutorial->GetSceneObject()->ActiveInHierarchy());
 }
 
+// A world of the campaign holds ten levels: its row of markers must stay on the strip between the
+// two world icons, not run out under them and past the window's edge.
+TEST_F(ShippedScreensTest, WorldStripKeepsEveryMarkerBetweenTheWorldIcons) {
+    Boot(3, false);
+    RunUntilState(GameState::StartMenu);
+    Seconds(0.2f);
+    auto* strip = Find<Views::WorldProgress::WorldProgressBarView>();
+    ASSERT_TRUE(strip && strip->LevelsContainer && strip->CurrentWorldSprite && strip->NextWorldSprite);
+    engine::UiSystem::Current()->UpdateLayout();
+    auto span = [](engine::SceneObject* o) {
+        glm::vec2 c[4];
+        o->GetComponent<engine::RectTransform>()->GetScreenCorners(c);
+        return glm::vec2(std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].x, c[1].x, c[2].x, c[3].x}));
+    };
+    const float leftIcon = span(strip->CurrentWorldSprite->GetSceneObject()).y;
+    const float rightIcon = span(strip->NextWorldSprite->GetSceneObject()).x;
+    engine::Transform& row = strip->LevelsContainer->GetTransform();
+    ASSERT_GE(row.ChildCount(), 8u) << "a world of the campaign";
+    for (size_t i = 0; i < row.ChildCount(); ++i) {
+        float centre = 0.5f * (span(row.GetChild(i)->GetSceneObject()).x + span(row.GetChild(i)->GetSceneObject()).y);
+        EXPECT_TRUE(centre > leftIcon && centre < rightIcon) << "marker " << i << " at " << centre << " outside (" << leftIcon << ", " << rightIcon << ")";
+    }
+}
+
 bool Mint(int r, int g, int b) { return r < 140 && g > 200 && b > 110 && b < 180; }
 bool Orange(int r, int g, int b) { return r > 220 && g > 130 && g < 185 && b < 80; }
 bool Purple(int r, int g, int b) { return r > 130 && r < 190 && g < 120 && b > 220; }
