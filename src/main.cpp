@@ -16,6 +16,7 @@
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/ContentDir.h"
 #include "core/kernel/DVR.h"
+#include "core/kernel/FrameBench.h"
 #include "core/kernel/GameServices.h"
 #include "core/kernel/HyperCore.h"
 #include "core/kernel/SaveMeEx.h"
@@ -30,6 +31,7 @@
 #include "engine/nav/NavMeshDebugDraw.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/Window.h"
+#include "engine/render/QualityLadder.h"
 #include "engine/render/Renderer.h"
 #include "play/BotInputProvider.h"
 #include "play/InputHistory.h"
@@ -151,6 +153,14 @@ int main(int argc, char** argv) {
     else if (playback) BotInputProvider::FollowRecording(app, playback);
     if (opt.bot || opt.levels > 0) LevelReport::Install(app, opt.levels);
 
+    // Picture quality: a fixed tier, or one the ladder picks from the measured frame times.
+    std::unique_ptr<engine::QualityLadder> quality;
+    if (renderer) {
+        quality = std::make_unique<engine::QualityLadder>(renderer);
+        if (opt.quality != "auto") quality->Fix(engine::QualityLadder::Find(opt.quality));
+    }
+    Kernel::FrameBench bench(opt.benchFrames);
+
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     using Clock = std::chrono::steady_clock;
@@ -158,7 +168,8 @@ int main(int argc, char** argv) {
     auto last = Clock::now();
     Kernel::ScreenshotPlan screenshot(opt);
     int64_t framesRun = 0;
-    for (int64_t frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+    const int64_t lastFrame = opt.benchFrames > 0 && (opt.frames < 0 || opt.benchFrames < opt.frames) ? opt.benchFrames : opt.frames;
+    for (int64_t frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {
         if (g_stop || app.QuitRequested()) break;
         int32_t fps = Kernel::HyperCore::RequestedFrameRate() > 0 ? Kernel::HyperCore::RequestedFrameRate() : 60;
         float dt = 1.0f / static_cast<float>(fps);
@@ -182,8 +193,17 @@ int main(int argc, char** argv) {
             auto* controller = app.FindObjectOfType<Controllers::GameController>();
             if (controller && controller->gameModel && controller->GameModel().State == Models::GameState::StartMenu) app.Quit();
         }
+        const bool switching = app.SceneOperationsPending();
+        const auto frameStart = Clock::now();
         app.Frame(dt);
+        const float frameSeconds = std::chrono::duration<float>(Clock::now() - frameStart).count();
         ++framesRun;
+        const bool switched = switching || app.SceneOperationsPending();
+        if (quality) {
+            if (switched) quality->Settle();
+            else quality->Observe(frameSeconds);
+        }
+        bench.Add(frameSeconds, renderer ? renderer->Stats().drawCalls : 0, switched);
         if (!opt.headless && !window) {
             // No window paces the frames (no vsync): keep to the requested rate in real time.
             next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
@@ -195,6 +215,8 @@ int main(int argc, char** argv) {
                              screenshot.At());
         renderer->SaveLastFrame(opt.screenshotFile);
     }
+
+    bench.Print(quality ? quality->Current().name : "none (headless)");
 
     int status = 0;
     if (recorder && !recorder->Save()) status = 1;

@@ -102,6 +102,8 @@ public:
     void RunFrames(int n) { for (int i = 0; i < n && !quit_; ++i) Frame(); }
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
+    // A scene is being loaded or unloaded over the next frames.
+    bool SceneOperationsPending() const { return !sceneOps_.empty(); }
     void SetFixedStep(float s);
 
     // ---- routines ----

@@ -180,6 +180,8 @@ void ParticleSystem::SampleShape(glm::vec3& pos, glm::vec3& dir) {
 
 void ParticleSystem::Spawn(int count) {
     if (count <= 0 || MaxParticles <= 0) return;
+    // A lower quality tier thins every effect out, keeping at least one particle of each spawn.
+    if (countScale_ < 1.0f) count = std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * std::max(countScale_, 0.0f))));
     const Transform& t = GetTransform();
     const glm::mat4& m = t.LocalToWorld();
     const glm::quat rot = t.Rotation();

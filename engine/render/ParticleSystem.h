@@ -82,6 +82,9 @@ public:
     // Playing, or particles still alive.
     bool IsAlive() const { return playing_ || !particles_.empty(); }
     int ParticleCount() const { return static_cast<int>(particles_.size()); }
+    // Share of each spawn's particles that are made, for every system (the quality tier's).
+    static void SetCountScale(float scale) { countScale_ = scale; }
+    static float CountScale() { return countScale_; }
     float PlaybackTime() const { return time_; }
     void SetShapeMeshRenderer(engine::MeshRenderer* r) { ShapeMeshRenderer = r; Shape = ParticleShape::MeshRenderer; }
     // Advances the simulation (Update calls it with the frame time).
@@ -109,6 +112,7 @@ public:
     bool WantsLateUpdate() const override { return false; }
 
 private:
+    static inline float countScale_ = 1.0f;
     void Spawn(int count);
     float Rand(float a, float b);
     glm::vec3 RandomUnit();

@@ -37,11 +37,12 @@ namespace {
 enum Builtin {
     U_ViewProj, U_View, U_CameraPos, U_ShadowMatrix, U_LightDir, U_LightColor, U_Ambient, U_ShadowMap, U_ShadowOn,
     U_ShadowStrength, U_ShadowTexel, U_FogColor, U_FogParams, U_FogKeyword, U_Time, U_MaterialAge, U_InvViewProj,
-    U_ReceiveShadows, U_Count
+    U_ReceiveShadows, U_ShadowTaps, U_Count
 };
 const char* kBuiltinNames[U_Count] = {"u_ViewProj", "u_View", "u_CameraPos", "u_ShadowMatrix", "u_LightDir", "u_LightColor",
                                       "u_Ambient", "u_ShadowMap", "u_ShadowOn", "u_ShadowStrength", "u_ShadowTexel", "u_FogColor",
-                                      "u_FogParams", "u_FogKeyword", "u_Time", "u_MaterialAge", "u_InvViewProj", "u_ReceiveShadows"};
+                                      "u_FogParams", "u_FogKeyword", "u_Time", "u_MaterialAge", "u_InvViewProj", "u_ReceiveShadows",
+                                      "u_ShadowTaps"};
 constexpr int kShadowUnit = 7;
 constexpr int kVertexFloats = 16;  // position 3, normal 3, tangent 4, uv 2, colour 4
 
@@ -186,6 +187,10 @@ struct Renderer::Impl {
     // first size), and screenshots must show the whole frame at the size the game lays out for.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
+    // The 3D passes at a reduced render scale, scaled up into the frame target before the UI.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    bool softShadows = true;
     GLuint uiProgram = 0, uiVao = 0, uiVbo = 0;
     size_t uiBytes = 0;
     GLint uiScreenLoc = -1, uiTexLoc = -1;
@@ -234,6 +239,35 @@ struct Renderer::Impl {
         }
         frameW = w;
         frameH = h;
+    }
+
+    // False when no such target can be made (the scene is then drawn at full size).
+    bool EnsureSceneTarget(int w, int h) {
+        if (sceneFbo && sceneW == w && sceneH == h) return true;
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!ok) {
+            Log::Error("Renderer: cannot make a {0}x{1} scene target; drawing the scene at full size", w, h);
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteRenderbuffers(1, &sceneColor);
+            glDeleteRenderbuffers(1, &sceneDepth);
+            sceneFbo = sceneColor = sceneDepth = 0;
+        }
+        sceneW = w;
+        sceneH = h;
+        return ok;
     }
 
     void ResetStateCache() {
@@ -451,6 +485,7 @@ struct Renderer::Impl {
             glUniform1f(u[U_ShadowOn], shadowsOn ? 1.0f : 0.0f);
             glUniform1f(u[U_ShadowStrength], shadowStrength);
             glUniform2f(u[U_ShadowTexel], 1.0f / std::max(shadowSize, 1), 1.0f / std::max(shadowSize, 1));
+            glUniform1f(u[U_ShadowTaps], softShadows ? 9.0f : 1.0f);
             glm::vec4 fc = RenderSettings::FogColor();
             glUniform4fv(u[U_FogColor], 1, glm::value_ptr(fc));
             glUniform3f(u[U_FogParams], RenderSettings::FogStartDistance(), RenderSettings::FogEndDistance(), RenderSettings::Fog() ? 1.0f : 0.0f);
@@ -596,6 +631,11 @@ void Renderer::DetachContext() {
         glDeleteRenderbuffers(1, &d.frameColor);
         glDeleteRenderbuffers(1, &d.frameDepth);
     }
+    if (d.sceneFbo) {
+        glDeleteFramebuffers(1, &d.sceneFbo);
+        glDeleteRenderbuffers(1, &d.sceneColor);
+        glDeleteRenderbuffers(1, &d.sceneDepth);
+    }
     if (d.uiProgram) glDeleteProgram(d.uiProgram);
     glDeleteVertexArrays(1, &d.uiVao);
     glDeleteBuffers(1, &d.uiVbo);
@@ -673,8 +713,21 @@ void Renderer::Render() {
     const int W = Screen::Width(), H = Screen::Height();
 
     d.EnsureFrameTarget(W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
-    glViewport(0, 0, W, H);
+    d.softShadows = softShadows_;
+    // Below full scale the cameras draw into a smaller target, stretched over the frame after.
+    const float scale = std::clamp(renderScale_, 0.25f, 1.0f);
+    const int SW = std::max(1, int(std::lround(float(W) * scale))), SH = std::max(1, int(std::lround(float(H) * scale)));
+    const bool scaled = d.frameFbo && (SW != W || SH != H) && d.EnsureSceneTarget(SW, SH);
+    const GLuint sceneTarget = scaled ? d.sceneFbo : d.frameFbo;
+    const float sx = scaled ? float(SW) / float(W) : 1.0f, sy = scaled ? float(SH) / float(H) : 1.0f;
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+    glViewport(0, 0, scaled ? SW : W, scaled ? SH : H);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -694,7 +747,8 @@ void Renderer::Render() {
 
     for (Camera* cam : d.cameras) {
         ++d.pass;
-        const glm::vec4 rect = cam->PixelRect();
+        const glm::vec4 full = cam->PixelRect();
+        const glm::vec4 rect = scaled ? glm::vec4(std::floor(full.x * sx), std::floor(full.y * sy), std::ceil(full.z * sx), std::ceil(full.w * sy)) : full;
         const glm::vec3 camPos = cam->GetTransform().Position();
         const glm::vec3 fwd = cam->GetTransform().Forward(), right = cam->GetTransform().Right(), up = cam->GetTransform().Up();
         d.viewProj = cam->ViewProjection();
@@ -908,7 +962,7 @@ void Renderer::Render() {
                 }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
             const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
             d.shadowMatrix = bias * lightViewProj;
             d.shadowsOn = true;
@@ -968,6 +1022,13 @@ void Renderer::Render() {
             if (d.PrepareMesh(*a.mesh) && d.BindMaterial(*a.material, s, a.receiveShadows)) d.DrawInstanced(*a.mesh, a.subMesh, a.firstMatrix, count, false);
             i = j;
         }
+    }
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.frameFbo);
+        glBlitFramebuffer(0, 0, SW, SH, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
     }
 
     // ---- UI ----

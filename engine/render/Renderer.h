@@ -70,6 +70,13 @@ public:
     // Global switch for the sun's shadow map (a light's own setting must also allow it).
     void SetShadowsEnabled(bool on) { shadowsEnabled_ = on; }
     bool ShadowsEnabled() const { return shadowsEnabled_; }
+    // Soft shadow edges (nine filtered taps of the shadow map) or one tap.
+    void SetSoftShadows(bool on) { softShadows_ = on; }
+    bool SoftShadows() const { return softShadows_; }
+    // The 3D passes draw at this share of the window's size (0.25 to 1) and are stretched over
+    // it; the UI always draws at full size.
+    void SetRenderScale(float scale) { renderScale_ = scale; }
+    float RenderScale() const { return renderScale_; }
 
     const RenderStats& Stats() const { return stats_; }
 
@@ -89,6 +96,8 @@ private:
     std::string screenshotPath_;
     bool lastScreenshotOk_ = false;
     bool shadowsEnabled_ = true;
+    bool softShadows_ = true;
+    float renderScale_ = 1.0f;
     RenderStats stats_;
 };
 

@@ -37,6 +37,7 @@ uniform sampler2DShadow u_ShadowMap;
 uniform float u_ShadowOn;
 uniform float u_ShadowStrength;
 uniform vec2 u_ShadowTexel;
+uniform float u_ShadowTaps;
 uniform float u_ReceiveShadows;
 uniform vec4 u_FogColor;
 uniform vec3 u_FogParams;
@@ -49,6 +50,7 @@ float Shadow(vec4 sc, float ndl) {
     vec3 p = sc.xyz / sc.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+    if (u_ShadowTaps < 2.0) return mix(1.0, texture(u_ShadowMap, vec3(p.xy, p.z - bias)), u_ShadowStrength);
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) s += texture(u_ShadowMap, vec3(p.xy + vec2(x, y) * u_ShadowTexel, p.z - bias));

@@ -38,6 +38,8 @@ const char* CommandLine::Usage() {
            "  --debug             developer keys: Space shoots a strip, F3 tape view, F4 physics view\n"
            "  --fullscreen        start in fullscreen (F11 toggles)\n"
            "  --window WxH        window size in points (default 540x960)\n"
+           "  --quality TIER      picture quality: auto (default: picked from the frame times), high, medium, low or lowest\n"
+           "  --bench FRAMES      run FRAMES frames, then print frame-time percentiles, draw calls and the quality tier\n"
            "  --help              this text\n";
 }
 
@@ -134,6 +136,14 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             if (!value(v)) return fail("--frames needs a value");
             if (!ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames: not a non-negative whole number: " + v);
+        } else if (a == "--quality") {
+            if (!value(v)) return fail("--quality needs a value");
+            if (v != "auto" && v != "high" && v != "medium" && v != "low" && v != "lowest")
+                return fail("--quality: auto, high, medium, low or lowest, not " + v);
+            o.quality = v;
+        } else if (a == "--bench") {
+            if (!value(v)) return fail("--bench needs a value");
+            if (!ParseNumber(v, o.benchFrames) || o.benchFrames <= 0) return fail("--bench: not a positive whole number of frames: " + v);
         } else if (a == "--scene") {
             if (!value(v)) return fail("--scene needs a value");
             int32_t ix = 0;

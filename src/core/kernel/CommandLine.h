@@ -31,6 +31,8 @@ struct LaunchOptions {
     bool fullscreen = false;
     int32_t windowWidth = 540;     // --window WxH
     int32_t windowHeight = 960;
+    std::string quality = "auto";  // auto (picked from the frame times), high, medium, low or lowest
+    int64_t benchFrames = -1;      // --bench N: run N frames, then print frame-time percentiles
     bool help = false;
 
     // The frame the screenshot is taken at: the one asked for, else the last of --frames, else 90.

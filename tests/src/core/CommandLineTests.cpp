@@ -65,6 +65,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
         // A forgotten value must not swallow the next option.
         {"--data-dir", "--headless"}, {"--tuning", "--bot"}, {"--levels", "--headless"}, {"--replay", "--record", "f"},
         {"--log-level", "loud"}, {"--log-level"},     {"--window", "1280"}, {"--window", "0x720"}, {"--window", "wide"},
+        {"--quality", "ultra"}, {"--quality"},        {"--bench", "0"},    {"--bench", "many"},    {"--bench", "--bot"},
     };
     for (const auto& args : bad) {
         auto r = CommandLine::Parse(args);
@@ -85,6 +86,15 @@ TEST(CommandLine, WindowSizeAndLogLevel) {
     EXPECT_EQ(r.options.windowHeight, 720);
     EXPECT_EQ(r.options.logLevel, "debug");
     EXPECT_EQ(CommandLine::Parse({}).options.logLevel, "info");
+}
+
+TEST(CommandLine, QualityTierAndBenchFrames) {
+    auto r = CommandLine::Parse({"--quality", "lowest", "--bench", "600"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.quality, "lowest");
+    EXPECT_EQ(r.options.benchFrames, 600);
+    EXPECT_EQ(CommandLine::Parse({}).options.quality, "auto");
+    EXPECT_EQ(CommandLine::Parse({}).options.benchFrames, -1);
 }
 
 // The screenshot is the frame asked for, else the last frame of the run; a run that stops before

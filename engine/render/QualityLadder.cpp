@@ -1,0 +1,103 @@
+#include "engine/render/QualityLadder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+// Frames judged at once: about a second at the target rate.
+constexpr size_t kWindow = 60;
+// A window whose median is this far over the budget steps down; this far under steps up.
+constexpr float kSlow = 1.08f;
+constexpr float kFast = 0.6f;
+}  // namespace
+
+const std::vector<QualityTier>& QualityLadder::Tiers() {
+    static const std::vector<QualityTier> tiers = {
+        {"high", 2048, true, 1.0f, 1.0f},
+        {"medium", 1024, true, 1.0f, 1.0f},
+        {"low", 1024, false, 0.75f, 0.75f},
+        {"lowest", 0, false, 0.6f, 0.5f},
+    };
+    return tiers;
+}
+
+int QualityLadder::Find(const std::string& name) {
+    const auto& t = Tiers();
+    for (size_t i = 0; i < t.size(); ++i)
+        if (name == t[i].name) return static_cast<int>(i);
+    return -1;
+}
+
+QualityLadder::QualityLadder(Renderer* renderer, float targetFps) : renderer_(renderer) {
+    budget_ = 1.0f / std::max(targetFps, 1.0f);
+    window_.reserve(kWindow);
+    Apply("start");
+}
+
+void QualityLadder::Fix(int tier) {
+    tier_ = std::clamp(tier, 0, static_cast<int>(Tiers().size()) - 1);
+    fixed_ = true;
+    Apply("fixed");
+}
+
+void QualityLadder::Settle(int frames) {
+    settle_ = std::max(settle_, frames);
+    window_.clear();
+}
+
+void QualityLadder::Observe(float seconds) {
+    if (fixed_) return;
+    if (settle_ > 0) {
+        --settle_;
+        return;
+    }
+    window_.push_back(seconds);
+    if (window_.size() < kWindow) return;
+    std::nth_element(window_.begin(), window_.begin() + kWindow / 2, window_.end());
+    const float median = window_[kWindow / 2];
+    window_.clear();
+    const int last = static_cast<int>(Tiers().size()) - 1;
+    if (median > budget_ * kSlow && tier_ < last) {
+        ++tier_;
+        fastWindows_ = 0;
+        Log::Info("quality: frames take {0} ms against {1} ms", std::lround(median * 1000.0f), std::lround(budget_ * 1000.0f));
+        Apply("slow frames");
+        return;
+    }
+    if (median < budget_ * kFast && tier_ > 0) {
+        // Climbing back must be earned for longer each time, or a machine at the edge would
+        // flicker between two rungs.
+        if (++fastWindows_ >= 10 * (1 + raises_)) {
+            --tier_;
+            ++raises_;
+            fastWindows_ = 0;
+            Apply("fast frames");
+        }
+    } else {
+        fastWindows_ = 0;
+    }
+}
+
+void QualityLadder::Apply(const char* why) {
+    const QualityTier& t = Current();
+    if (renderer_) {
+        renderer_->SetShadowsEnabled(t.shadowMapSize > 0);
+        renderer_->SetSoftShadows(t.softShadows);
+        renderer_->SetRenderScale(t.renderScale);
+    }
+    if (t.shadowMapSize > 0) RenderSettings::SetShadowMapSize(t.shadowMapSize);
+    ParticleSystem::SetCountScale(t.particleScale);
+    settle_ = std::max(settle_, 30);
+    window_.clear();
+    Log::Info("quality tier {0} ({1})", t.name, why);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// The rungs of picture quality the game can step down when a machine cannot hold the frame rate:
+// shadow map size and filtering, shadows off, the 3D render scale and particle counts. The game
+// either fixes a tier (--quality) or lets the ladder pick one from the measured frame times: a
+// rung down while frames run long, a rung up only after a long run well inside the budget, each
+// change logged with the tier's name.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Renderer;
+
+struct QualityTier {
+    const char* name;
+    int shadowMapSize;   // 0: no shadows
+    bool softShadows;
+    float renderScale;
+    float particleScale;
+};
+
+class QualityLadder {
+public:
+    // From the best picture down.
+    static const std::vector<QualityTier>& Tiers();
+    // The tier's index for a name ("high", "medium", "low", "lowest"), or -1.
+    static int Find(const std::string& name);
+
+    // `renderer` may be null (headless): the tier is still chosen and logged.
+    explicit QualityLadder(Renderer* renderer, float targetFps = 60.0f);
+    // A fixed tier: automatic changes stop.
+    void Fix(int tier);
+    bool Fixed() const { return fixed_; }
+    int Tier() const { return tier_; }
+    const QualityTier& Current() const { return Tiers()[static_cast<size_t>(tier_)]; }
+
+    // One frame's wall time; may change the tier. The frames of a level switch and the first
+    // frames after a change are not judged.
+    void Observe(float seconds);
+    // A level switch: the next frames are long for reasons a tier does not change.
+    void Settle(int frames = 30);
+
+private:
+    void Apply(const char* why);
+
+    Renderer* renderer_ = nullptr;
+    float budget_ = 1.0f / 60.0f;
+    int tier_ = 0;
+    bool fixed_ = false;
+    int settle_ = 30;
+    std::vector<float> window_;  // frame times since the last judgement
+    int fastWindows_ = 0;        // judgements in a row well inside the budget
+    int raises_ = 0;             // rungs climbed back: each costs a longer proof next time
+};
+
+}  // namespace engine

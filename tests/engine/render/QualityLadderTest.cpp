@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/QualityLadder.h"
+#include "engine/render/RenderSettings.h"
+
+using namespace engine;
+
+namespace {
+
+// Feeds `seconds` of frame time, `frames` times.
+void Frames(QualityLadder& q, float seconds, int frames) {
+    for (int i = 0; i < frames; ++i) q.Observe(seconds);
+}
+
+struct Restore {
+    ~Restore() {
+        RenderSettings::Reset();
+        ParticleSystem::SetCountScale(1.0f);
+    }
+};
+
+}  // namespace
+
+TEST(QualityLadderTest, LongFramesStepDownOneRungAtATimeAndShortFramesClimbBackOnlyAfterALongProof) {
+    Restore restore;
+    LogCapture log;
+    QualityLadder q(nullptr);
+    EXPECT_STREQ(q.Current().name, "high");
+    EXPECT_TRUE(log.Contains("quality tier high", LogLevel::Info));
+
+    Frames(q, 0.030f, 29);  // still settling from the start: nothing judged
+    EXPECT_EQ(q.Tier(), 0);
+    Frames(q, 0.030f, 1 + 60);
+    EXPECT_STREQ(q.Current().name, "medium");
+    EXPECT_TRUE(log.Contains("quality tier medium", LogLevel::Info));
+    Frames(q, 0.030f, 3 * 90);
+    EXPECT_STREQ(q.Current().name, "lowest") << "down to the last rung, never past it";
+    EXPECT_EQ(RenderSettings::ShadowMapSize(), 1024) << "the last shadowed rung's map stays for when shadows come back";
+    EXPECT_FLOAT_EQ(ParticleSystem::CountScale(), 0.5f);
+
+    // A frame just over budget at the last rung: it stays.
+    Frames(q, 0.017f, 600);
+    EXPECT_STREQ(q.Current().name, "lowest");
+    // Well inside the budget: one rung up after ten good windows, the next only after twenty.
+    Frames(q, 0.005f, 30 + 9 * 60);
+    EXPECT_STREQ(q.Current().name, "lowest");
+    Frames(q, 0.005f, 60);
+    EXPECT_STREQ(q.Current().name, "low");
+    Frames(q, 0.005f, 30 + 19 * 60);
+    EXPECT_STREQ(q.Current().name, "low");
+    Frames(q, 0.005f, 60);
+    EXPECT_STREQ(q.Current().name, "medium");
+}
+
+TEST(QualityLadderTest, AFixedTierAndLevelSwitchesAreNeverJudged) {
+    Restore restore;
+    {
+        QualityLadder q(nullptr);
+        q.Fix(QualityLadder::Find("low"));
+        Frames(q, 0.100f, 2000);
+        EXPECT_STREQ(q.Current().name, "low");
+        EXPECT_FLOAT_EQ(ParticleSystem::CountScale(), 0.75f);
+    }
+    QualityLadder q(nullptr);
+    Frames(q, 0.005f, 100);
+    for (int i = 0; i < 20; ++i) {
+        q.Settle();
+        q.Observe(0.300f);  // a level load's long frames
+        Frames(q, 0.005f, 40);
+    }
+    EXPECT_STREQ(q.Current().name, "high");
+    EXPECT_EQ(QualityLadder::Find("ultra"), -1);
+}
