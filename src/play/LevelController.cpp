@@ -127,7 +127,15 @@ void LevelController::ProcessTape() {
     const glm::vec3 m = input->mousePosition();
     const glm::vec3 w = GetWorldInputPos(m, visualTapeDepth);
 
-    const bool inGame = gameController && gameController->gameModel && gameController->GameModel().State == Models::GameState::Game;
+    const Models::GameState gameState =
+        gameController && gameController->gameModel ? gameController->GameModel().State : Models::GameState::Unknown;
+    bool inGame = gameState == Models::GameState::Game;
+    // The first touch of the start screen (off its buttons) begins the level and already pulls
+    // out a strip, as the drag hint promises.
+    if (input->GetMouseButtonDown(0) && gameState == Models::GameState::StartMenu && !engine::Input::PointerOverUI() && gameController) {
+        gameController->BeginGame();
+        inGame = gameController->GameModel().State == Models::GameState::Game;
+    }
     // A press that lands on a button or panel belongs to the interface, not to the tape.
     // Nor is a press while the level stands still (paused).
     if (input->GetMouseButtonDown(0) && inGame && engine::Time::TimeScale() > 0.0f && !engine::Input::PointerOverUI() &&

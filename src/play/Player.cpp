@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/controllers/GameController.h"
 #include "core/utils/Vector3Ex.h"
 #include "enemies/ShakerShaker.h"
 #include "engine/anim/Animator.h"
@@ -60,6 +61,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
+    gameController = engine::FindObjectOfType<Controllers::GameController>(true);
     path = engine::FindObjectOfType<WalkableSpline>();
     if (!path) {
         engine::Log::Error("{0}: Player found no WalkableSpline in the level; he stays where he is", GetName());
@@ -111,6 +113,12 @@ void Player::Footstep() {
 
 void Player::UpdateMove() {
     engine::Transform& t = GetTransform();
+    // He waits with the start screen for the first touch.
+    if (Controllers::GameController* gc = gameController.Get();
+        gc && gc->gameModel && (gc->GameModel().State == Models::GameState::StartMenu || gc->GameModel().State == Models::GameState::Loading)) {
+        prevPosition = t.Position();
+        return;
+    }
     SetAnimFloat("WalkSpeed", glm::distance(t.Position(), prevPosition));
     if (!path || totalSplineLength <= 0.0f) {
         prevPosition = t.Position();

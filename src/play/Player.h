@@ -22,6 +22,10 @@ class Stage;
 class ShakerShaker;
 class WalkableSpline;
 
+namespace Controllers {
+class GameController;
+}
+
 class Player : public engine::Component, public IPlayerTarget {
 public:
     enum class State : int32_t { None = 0, Move = 1, PendingMove = 2, Stage = 3, Dead = 4, Complete = 5 };
@@ -101,4 +105,5 @@ private:
     engine::Ref<WalkableSpline> path;
     engine::Ref<engine::Animator> animator;
     engine::Ref<ShakerShaker> shaker;
+    engine::Ref<Controllers::GameController> gameController;  // none in a level opened alone
 };

@@ -17,7 +17,11 @@ void StartView::OnStateChanged() {
 
 void StartView::OnShow() {
     if (!GameModel) return;
-    if (Tutorial) Tutorial->SetActive(GameModel->Level <= TutorialLevels);
+    // One instruction at a time: the drag hint while it is taught (its first drag already pulls
+    // a strip), "tap to start" after.
+    const bool hint = GameModel->Level <= TutorialLevels;
+    if (Tutorial) Tutorial->SetActive(hint);
+    if (TapToPlay) TapToPlay->SetActive(!hint || !Tutorial);
     if (ShopButton) ShopButton->GetSceneObject()->SetActive(GameModel->Level > 0);
 }
 
@@ -41,7 +45,8 @@ static engine::TypeBuilder<StartView> g_startViewType = engine::TypeBuilder<Star
                                                             .Base<HyperView>()
                                                             .Field("TutorialLevels", &StartView::TutorialLevels)
                                                             .Field("ShopButton", &StartView::ShopButton)
-                                                            .Field("Tutorial", &StartView::Tutorial);
+                                                            .Field("Tutorial", &StartView::Tutorial)
+                                                            .Field("TapToPlay", &StartView::TapToPlay);
 static engine::TypeBuilder<LoadingView> g_loadingViewType = engine::TypeBuilder<LoadingView>("LoadingView").Base<HyperView>();
 
 }  // namespace Views

@@ -13,6 +13,7 @@ public:
     int32_t TutorialLevels = 6;
     engine::Ref<engine::Button> ShopButton;
     engine::Ref<engine::SceneObject> Tutorial;  // the hint
+    engine::Ref<engine::SceneObject> TapToPlay;  // "tap to start", shown when the hint is not
 
     void ShopButton_Clicked();
     void Start() override;

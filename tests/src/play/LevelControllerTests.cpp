@@ -147,7 +147,7 @@ TEST_F(LevelControllerTest, TapWithoutMovementCancelsAndDestroysTheStrip) {
 }
 
 TEST_F(LevelControllerTest, PressesCountOnlyInGameButAStripAlreadyHeldStillThrows) {
-    model->StartMenu();
+    model->SetState(Models::GameState::Shop);
     input->Press(centre);
     Frames(1);
     EXPECT_TRUE(created.empty());
@@ -164,6 +164,22 @@ TEST_F(LevelControllerTest, PressesCountOnlyInGameButAStripAlreadyHeldStillThrow
     Frames(1);
     EXPECT_EQ(thrown.size(), 1u);
     EXPECT_EQ(tape->GetTransform().Parent(), nullptr);
+}
+
+// The start screen's first touch begins the level and is already the first strip; a press on one
+// of its buttons is the button's.
+TEST_F(LevelControllerTest, TheFirstTouchOfTheStartScreenBeginsTheLevelWithAStrip) {
+    model->StartMenu();
+    engine::Input::SetPointerOverUI(true);
+    input->Press(centre);
+    Frames(1);
+    engine::Input::SetPointerOverUI(false);
+    EXPECT_EQ(model->State, Models::GameState::StartMenu);
+    input->Idle();
+    Frames(1);
+    EXPECT_NE(PressAndDrag(centre, centre + glm::vec3(0, 200, 0)), nullptr);
+    EXPECT_EQ(model->State, Models::GameState::Game);
+    EXPECT_EQ(created.size(), 1u);
 }
 
 TEST_F(LevelControllerTest, APressOnTheInterfaceStartsNoStrip) {

@@ -13,7 +13,10 @@ struct GunModel : engine::Component {};
 class PlayerTest : public ::testing::Test, public LevelFixture {
 protected:
     // A straight 50-unit path along +x from the origin.
+    // The level is being played (on the start screen he waits).
     Player* Walker(float speed = 5.0f) {
+        Frames(1);  // the game controller's first frame puts up the start screen
+        model->BeginGame();
         path = AddPath({{0, 0, 0}, {50, 0, 0}});
         return AddPlayer([speed](Player& p) {
             p.MoveSpeed = speed;
