@@ -180,6 +180,15 @@ std::shared_ptr<Mesh> MeshPrimitives::Torus(int segments, int tubeSegments) {
 
 std::shared_ptr<Mesh> MeshPrimitives::FromDesc(const std::string& desc, std::string& error) {
     AssetDesc s = AssetDesc::Parse(desc);
+    // Content names these; a count from a bad file must not ask for gigabytes of vertices.
+    for (const char* key : {"segments", "cells", "tube"}) {
+        const int v = s.Int(key, 12);
+        const int low = std::string(key) == "cells" ? 1 : 3;
+        if (v < low || v > 256) {
+            error = "builtin:mesh/" + desc + ": " + key + ": expected a whole number from " + std::to_string(low) + " to 256";
+            return nullptr;
+        }
+    }
     int seg = s.Int("segments", 24);
     std::shared_ptr<Mesh> m;
     if (s.kind == "box" || s.kind == "cube") m = Box();

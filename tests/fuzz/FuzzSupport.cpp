@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/kernel/GameServices.h"
+#include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
@@ -33,6 +34,11 @@ engine::App& Runtime() {
     return *app;
 }
 
+void TrimAssetCache() {
+    static int inputs = 0;
+    if (++inputs % 200 == 0) engine::Assets::Clear();
+}
+
 void BuildAndDiscard(const nlohmann::json& doc, const std::string& file) {
     engine::App& app = Runtime();
     std::vector<engine::SceneObject*> roots;
@@ -41,6 +47,7 @@ void BuildAndDiscard(const nlohmann::json& doc, const std::string& file) {
         for (engine::SceneObject* o : roots) app.Destroy(o);
         app.DestroyImmediate(nullptr);
     }
+    TrimAssetCache();
 }
 
 }  // namespace fuzz

@@ -14,6 +14,11 @@ engine::App& Runtime();
 
 inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
+// Drops the asset cache now and then: every distinct procedural asset name an input invents
+// ("builtin:texture/noise?size=4000&seed=7") stays cached, and the fuzzer would read that
+// growth as a leak. Builds call it; other targets that load assets call it at their end.
+void TrimAssetCache();
+
 // Builds a parsed scene document without running any hook and destroys what it made.
 void BuildAndDiscard(const nlohmann::json& doc, const std::string& file);
 

@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!engine::ParseJson(fuzz::Text(data, size), doc, error)) return 0;
     engine::AnimationClip::FromJson(doc, "anim/Fuzz.json", &error);
     engine::AnimatorController::FromJson(doc, "anim/Fuzz.controller.json", &error);
+    fuzz::TrimAssetCache();
     return 0;
 }

@@ -9,5 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!engine::ParseJson(fuzz::Text(data, size), doc, error)) return 0;
     engine::Assets::FromJson(doc, "items/Fuzz.json", error);
+    fuzz::TrimAssetCache();
     return 0;
 }
