@@ -23,5 +23,11 @@ for s in "${seeds[@]}"; do
   if [ -d "$s" ]; then existing+=("$s"); elif [ -f "$s" ]; then cp "$s" "$corpus/"; fi
 done
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-exec "build-fuzz/tests/fuzz/fuzz_${target}" "$corpus" "${existing[@]}" \
-  -max_total_time="$seconds" -artifact_prefix="tests/fuzz/regressions/${target}/" -print_final_stats=1 "$@"
+status=0
+"build-fuzz/tests/fuzz/fuzz_${target}" "$corpus" "${existing[@]}" \
+  -max_total_time="$seconds" -artifact_prefix="tests/fuzz/regressions/${target}/" -print_final_stats=1 "$@" || status=$?
+# Slow inputs are worth a look but are no crash: they go beside the corpus, not into the replays.
+mkdir -p "build-fuzz/slow/${target}"
+find "tests/fuzz/regressions/${target}" -name 'slow-unit-*' -exec mv {} "build-fuzz/slow/${target}/" \;
+rmdir "tests/fuzz/regressions/${target}" 2>/dev/null || true
+exit "$status"
