@@ -9,6 +9,15 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BENCHALLOC_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BENCHALLOC_SANITIZED 1
+#endif
+
 extern "C" {
 // glibc's own allocator under the public names we replace.
 void* __libc_malloc(size_t);
@@ -31,6 +40,7 @@ struct Scope {
 };
 }  // namespace benchalloc
 
+#ifndef BENCHALLOC_SANITIZED
 extern "C" {
 void* malloc(size_t n) {
     benchalloc::Note();
@@ -63,10 +73,16 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
 }
 }
 
-// operator new goes to malloc above, which does the counting.
+#endif  // BENCHALLOC_SANITIZED
+
+// operator new goes to malloc above, which does the counting; a sanitized build keeps the
+// sanitizer's malloc and counts operator new only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
+#ifdef BENCHALLOC_SANITIZED
+    benchalloc::Note();
+#endif
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
