@@ -124,7 +124,8 @@ public:
     void onBannerLoaded(const std::string& unit) override {
         With([&](ToponMediator& m) {
             m.BannerLoaded = true;
-            m.ShowBanner(unit);
+            // A banner hidden while it was loading (play began) waits for the next show.
+            if (!m.bannerHidden_) m.ShowBanner(unit);
         });
     }
     void onBannerLoadFail(const std::string&, const std::string&, const std::string&) override {}
@@ -268,6 +269,7 @@ void ToponMediator::LoadBanner(BannerSize, BannerPosition, const std::string& pl
 
 void ToponMediator::ShowBanner(const std::string& placement) {
     std::lock_guard<std::mutex> lock(bannerMutex_);
+    bannerHidden_ = false;
     if (!BannerLoaded) {
         std::string unit = placement.empty() ? ConfigValue("topon_banner_ad_unit_id") : placement;
         Rect r = BannerRect(engine::Screen::Width(), engine::Screen::Height());
@@ -281,7 +283,10 @@ void ToponMediator::ShowBanner(const std::string& placement) {
     BannerPresenting = true;
 }
 
-void ToponMediator::HideBanner(const std::string& placement) { LocalAdNetwork::Shared().HideBanner(placement); }
+void ToponMediator::HideBanner(const std::string& placement) {
+    bannerHidden_ = true;
+    LocalAdNetwork::Shared().HideBanner(placement);
+}
 
 void ToponMediator::DestroyBanner(const std::string& placement) {
     LocalAdNetwork::Shared().HideBanner(placement);

@@ -89,6 +89,7 @@ private:
 
     std::shared_ptr<Listener> listener_;
     std::mutex bannerMutex_;
+    std::atomic<bool> bannerHidden_{false};
 };
 
 }  // namespace Kernel::Advertising
