@@ -31,6 +31,9 @@ Props of a stage (each key is a list; positions in the stop's frame like the res
                                       an ore cart held still while the stage's enemy i lives; it
                                       rolls off, wheels turning, once he is killed
     "windmills":  [[x, z], ...]       a roadside windmill, turning
+    "topple":     [[x, z, y], ...]    a crate held on its stack at y (default 0) until this stage is
+                                      done, then pushed off away from the road (to the side its x
+                                      lies on): stand them clear of the path, |x| of 3 or more
     "water":      [x, z, w, d]        a pond of w by d
     "discoBall":  [x, z, y]           a disco ball (centre y up, default 2.9) spinning over the
                                       stop's enemies until one of them is killed
@@ -68,6 +71,7 @@ PROP_TEMPLATES = {
     "log": "templates/props/SwingingLog.json",
     "windmill": "templates/props/Windmill.json",
     "cart": "templates/props/MineCart.json",
+    "topple": "templates/props/ToppleCrate.json",
 }
 
 
@@ -241,7 +245,7 @@ def stage_extent(s):
 def prop_extent(s):
     """(near, far, half width) of each prop of a stage that stands near the road."""
     out = []
-    for key, half in (("barrels", 0.5), ("breakables", 0.5)):
+    for key, half in (("barrels", 0.5), ("breakables", 0.5), ("topple", 0.5)):
         for p in s.get(key, []):
             out.append((p[1] - half, p[1] + half, abs(p[0]) + half))
     if "screens" in s:
@@ -619,6 +623,7 @@ class Level:
         for j, c in points("breakables"):
             y = c[2] if len(c) == 3 else 0.0
             out.append({"template": PROP_TEMPLATES["crate"], "name": f"WoodCrate{j + 1}", "position": vec([c[0], y + 0.5, c[1]])})
+        out.extend(self.topple_crates(s, where, k))
         for j, w in points("windmills", 2, 2):
             out.append({"template": PROP_TEMPLATES["windmill"], "name": f"Windmill{j + 1}", "position": vec([w[0], 0, w[1]]),
                         "rotation": [0, 180, 0]})
@@ -663,6 +668,21 @@ class Level:
                         "rotation": [0, float(c.get("turn", 0)), 0], "overrides": {"": {"Car": {"enemy": "#" + target["id"]}}}})
         if "gate" in s:
             out.append(self.gate(s["gate"], where, k, stop))
+        return out
+
+    def topple_crates(self, s, where, k):
+        """The stage's held crates, each let go at this stage's completion with a push outwards."""
+        out = []
+        for j, c in enumerate(s.get("topple", [])):
+            if not isinstance(c, list) or len(c) not in (2, 3):
+                fail(f"{where}.topple[{j}]", "a held crate is [x, z] with an optional height to stand at")
+            y = c[2] if len(c) == 3 else 0.0
+            side = 1.0 if c[0] >= 0 else -1.0
+            # An impulse on a 2 kg crate: 3.5 m/s outwards and 2 up, so it tumbles off in view;
+            # higher crates get less, the ones below fall away under them anyway.
+            push = [side * (7.0 - 1.5 * min(y, 3.0)), 4.0, 1.0]
+            out.append({"template": PROP_TEMPLATES["topple"], "name": f"ToppleCrate{j + 1}", "position": vec([c[0], y + 0.5, c[1]]),
+                        "overrides": {"": {"AddForceOnStageComplete": {"stage": k, "Force": vec(push)}}}})
         return out
 
     def rescue(self, s, kind, where, name, comp):
