@@ -86,12 +86,48 @@ ENEMY_KINDS = {
 }
 
 
+# The keys a level entry, a stop and an enemy may carry: anything else is a misspelling (an
+# "enemis" would otherwise leave a stop without its enemies and no word said).
+LEVEL_KEYS = {"scene", "world", "cycle", "bonus", "boss", "tutorial", "theme", "stages", "comment"}
+STAGE_KEYS = {"type", "enemies", "walls", "platforms", "crates", "crateMass", "shift", "gap", "pass", "item", "runAway",
+              "runAwayFields", "standOff", "victims", "snaps", "duration", "balloons", "barrels", "breakables", "gate",
+              "screens", "shields", "log", "windmills", "water", "discoBall", "carts", "topple", "comment"}
+ENEMY_KEYS = {"at", "kind", "on", "turn", "fields", "name", "boss", "comment"}
+
+
+def check_keys(where, obj, allowed):
+    if not isinstance(obj, dict):
+        fail(where, f"expected an object, not {json.dumps(obj)[:40]}")
+    unknown = sorted(set(obj) - allowed)
+    if unknown:
+        fail(where, f"unknown key{'s' if len(unknown) > 1 else ''} {', '.join(repr(k) for k in unknown)} "
+                    f"(known: {', '.join(sorted(allowed - {'comment'}))})")
+
+
 class DescError(Exception):
     pass
 
 
 def fail(where, msg):
-    raise DescError(f"{os.path.relpath(DESC, ROOT)}: {where}: {msg}")
+    shown = os.path.relpath(DESC, ROOT) if os.path.abspath(DESC).startswith(ROOT + os.sep) else DESC
+    raise DescError(f"{shown}: {where}: {msg}")
+
+
+def numbers(v, counts):
+    return isinstance(v, list) and len(v) in counts and all(isinstance(x, (int, float)) and not isinstance(x, bool) for x in v)
+
+
+def check_shapes(where, s):
+    """Scenery of the wrong shape is named before anything reads it."""
+    for j, w in enumerate(s.get("walls", [])):
+        if not numbers(w, (5, 6)):
+            fail(f"{where}.walls[{j}]", "a wall is [x, z, width, height, depth] with an optional yaw")
+    for j, p in enumerate(s.get("platforms", [])):
+        if not isinstance(p, dict) or not numbers(p.get("box"), (5,)):
+            fail(f"{where}.platforms[{j}]", "a platform is {\"name\": ..., \"box\": [x, z, width, height, depth]}")
+    for j, c in enumerate(s.get("crates", [])):
+        if not numbers(c, (3, 4)):
+            fail(f"{where}.crates[{j}]", "a crate is [x, z, size] with an optional height to stand at")
 
 
 def vec(v):
@@ -464,6 +500,7 @@ class Level:
     def enemy(self, e, where, stage_platforms, stage_kind="normal"):
         if isinstance(e, list):
             e = {"at": e}
+        check_keys(where, e, ENEMY_KEYS)
         if "at" not in e or len(e["at"]) not in (2, 3):
             fail(where, "an enemy needs \"at\": [x, z] or [x, z, y]")
         x, z = e["at"][0], e["at"][1]
@@ -502,6 +539,8 @@ class Level:
 
     def stage(self, s, k, stop):
         where = f"{self.where}.stages[{k}]"
+        check_keys(where, s, STAGE_KEYS)
+        check_shapes(where, s)
         kind = s.get("type", "normal")
         types = {"normal": "Stage", "tutorial": "TutorialStep2Stage", "gun": "StageGun", "boss": "StageBoss", **RESCUE_TYPES}
         if kind not in types:
@@ -760,6 +799,8 @@ class Level:
         stops = []
         path = [[0.0, 0.0, -6.0], [0.0, 0.0, 0.0]]
         for k, s in enumerate(stages):
+            check_keys(f"{self.where}.stages[{k}]", s, STAGE_KEYS)
+            check_shapes(f"{self.where}.stages[{k}]", s)
             z += float(s.get("gap", 16 if k == 0 else 24))
             x += float(s.get("shift", 0))
             stops.append([x, 0.0, z])
@@ -823,6 +864,7 @@ def generate(desc):
     out = {}
     names = set()
     for i, ld in enumerate(levels):
+        check_keys(f"levels[{i}]", ld, LEVEL_KEYS)
         scene = ld.get("scene")
         if not scene or not scene.startswith("Level"):
             fail(f"levels[{i}]", "\"scene\" must be named LevelNN")
@@ -831,7 +873,13 @@ def generate(desc):
         names.add(scene)
         if any(st.get("type") == "boss" for st in ld.get("stages", [])) and not ld.get("boss"):
             fail(f"levels[{i}]", "a level with a boss stage is marked \"boss\": true")
-        out[f"scenes/{scene}.json"] = Level(ld, i, templates, defaults).build()
+        try:
+            out[f"scenes/{scene}.json"] = Level(ld, i, templates, defaults).build()
+        except DescError:
+            raise
+        except (TypeError, ValueError, IndexError, KeyError, AttributeError) as e:
+            # A value of the wrong shape that no rule above caught: still a message, not a traceback.
+            fail(f"levels[{i}] ({scene})", f"a value has the wrong shape ({e.__class__.__name__}: {e})")
     return out, levels
 
 
@@ -872,15 +920,20 @@ def dump(obj):
 
 
 def main():
-    global CONTENT
+    global CONTENT, DESC
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true", help="compare with the files in content/ instead of writing")
     ap.add_argument("--desc", default=DESC)
     ap.add_argument("--content", default=CONTENT, help="content directory to write into (default: the game's)")
     args = ap.parse_args()
     CONTENT = args.content
-    with open(args.desc) as f:
-        desc = json.load(f)
+    DESC = os.path.abspath(args.desc)  # errors name the description actually read
+    try:
+        with open(args.desc) as f:
+            desc = json.load(f)
+    except (OSError, ValueError) as e:
+        print(f"levelgen: {args.desc}: {e}", file=sys.stderr)
+        return 1
     try:
         files, levels = generate(desc)
         files["build.json"] = build_list(levels)

@@ -3,6 +3,9 @@
 #include "WrapSourceDir.h"
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,4 +135,43 @@ TEST(CampaignContent, EveryStageEnemyAndPropKindIsMetAtLeastTwice) {
         if (f.path().extension() == ".json" && f.path().filename() != "InflatableBalloon.json")
             kinds.push_back("templates/props/" + f.path().filename().string());
     for (const std::string& kind : kinds) EXPECT_GE(levelsWith[kind], 2) << kind;
+}
+
+// A mistake in the layout description is one line naming the file given, the level, the stop and
+// the field, never a Python traceback: a misspelt key, scenery of the wrong shape.
+TEST(CampaignContent, TheGeneratorNamesTheFileAndTheFieldOfABadLayout) {
+    json desc;
+    {
+        std::ifstream in(fs::path(WRAP_SOURCE_DIR) / "tools" / "levelgen_campaign.json");
+        desc = json::parse(in, nullptr, false);
+    }
+    ASSERT_TRUE(desc.is_object());
+    const fs::path bad = fs::temp_directory_path() / ("wrap-bad-layout-" + std::to_string(::getpid()) + ".json");
+    struct Case {
+        const char* what;
+        std::function<void(json&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"misspelt key", [](json& d) { d["levels"][1]["stages"][0]["enemis"] = d["levels"][1]["stages"][0]["enemies"]; d["levels"][1]["stages"][0].erase("enemies"); },
+         "levels[1] (Level02).stages[0]: unknown key 'enemis'"},
+        {"short wall", [](json& d) { d["levels"][1]["stages"][0]["walls"] = json::parse("[[0, 12, 5]]"); }, "levels[1] (Level02).stages[0].walls[0]: a wall is"},
+        {"unknown level key", [](json& d) { d["levels"][3]["wrold"] = 1; }, "levels[3]: unknown key 'wrold'"},
+    };
+    for (Case& c : cases) {
+        json d = desc;
+        c.spoil(d);
+        std::ofstream(bad) << d.dump();
+        const std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && python3 tools/levelgen.py --check --desc '" + bad.string() + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        const int status = pclose(p);
+        EXPECT_NE(status, 0) << c.what;
+        EXPECT_NE(out.find(bad.string()), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.what << ": " << out;
+        EXPECT_EQ(out.find("Traceback"), std::string::npos) << c.what << ": " << out;
+    }
+    fs::remove(bad);
 }
