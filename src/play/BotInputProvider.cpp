@@ -21,6 +21,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -112,6 +114,9 @@ void AppendWords(const std::string& name, std::string& out) {
 void CollectTexts(engine::Transform& t, std::string& out, int depth) {
     if (depth > 3) return;
     if (auto* text = t.GetSceneObject()->GetComponent<engine::Text>()) AppendWords(text->GetText(), out);
+    // A button that shows the video icon offers a video, whatever its label says ("免费领取").
+    if (auto* image = t.GetSceneObject()->GetComponent<engine::Image>())
+        if (image->Sprite && image->Sprite->AssetPath() == "ui:icon/video") out += "video ";
     for (engine::Transform* c : t.Children()) CollectTexts(*c, out, depth + 1);
 }
 
