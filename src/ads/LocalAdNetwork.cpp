@@ -173,21 +173,19 @@ bool LocalAdNetwork::RollLocked(double rate) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < rate;
 }
 
-void LocalAdNetwork::LoadInterstitial(const std::string& unit, std::weak_ptr<IInterstitialListener> listener,
-                                      const std::map<std::string, std::string>&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void LocalAdNetwork::LoadUnitLocked(const std::string& unit, std::function<void(const std::string&, const std::string&)> failed,
+                                    std::function<void()> loaded) {
     Unit& u = units_[unit];
-    u.interstitial = listener;
     if (u.loading || u.ready) return;
     float latency = LatencyLocked();
     if (!initialized_ || config_.offline || !RollLocked(config_.fillRate)) {
         std::string code = !initialized_ ? kNotInitialized : config_.offline ? kNoNetwork : kNoFill;
         std::string message = !initialized_ ? "SDK not initialized" : config_.offline ? "network is unreachable" : "no fill";
-        Post(latency, Deliver(listener, [unit, code, message](IInterstitialListener& l) { l.onInterstitialAdLoadFail(unit, code, message); }));
+        Post(latency, [failed, code, message] { failed(code, message); });
         return;
     }
     u.loading = true;
-    Post(latency, [this, unit, listener] {
+    Post(latency, [this, unit, loaded] {
         {
             std::lock_guard<std::mutex> l(mutex_);
             auto it = units_.find(unit);
@@ -195,8 +193,20 @@ void LocalAdNetwork::LoadInterstitial(const std::string& unit, std::weak_ptr<IIn
             it->second.loading = false;
             it->second.ready = true;
         }
-        if (auto l = listener.lock()) l->onInterstitialAdLoaded(unit);
+        loaded();
     });
+}
+
+void LocalAdNetwork::LoadInterstitial(const std::string& unit, std::weak_ptr<IInterstitialListener> listener,
+                                      const std::map<std::string, std::string>&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    units_[unit].interstitial = listener;
+    LoadUnitLocked(
+        unit,
+        [listener, unit](const std::string& code, const std::string& message) {
+            if (auto l = listener.lock()) l->onInterstitialAdLoadFail(unit, code, message);
+        },
+        Deliver(listener, [unit](IInterstitialListener& l) { l.onInterstitialAdLoaded(unit); }));
 }
 
 bool LocalAdNetwork::HasInterstitialReady(const std::string& unit) const {
@@ -208,27 +218,13 @@ bool LocalAdNetwork::HasInterstitialReady(const std::string& unit) const {
 void LocalAdNetwork::LoadRewardedVideo(const std::string& unit, std::weak_ptr<IRewardedVideoListener> listener,
                                        const std::map<std::string, std::string>&) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Unit& u = units_[unit];
-    u.rewarded = listener;
-    if (u.loading || u.ready) return;
-    float latency = LatencyLocked();
-    if (!initialized_ || config_.offline || !RollLocked(config_.fillRate)) {
-        std::string code = !initialized_ ? kNotInitialized : config_.offline ? kNoNetwork : kNoFill;
-        std::string message = !initialized_ ? "SDK not initialized" : config_.offline ? "network is unreachable" : "no fill";
-        Post(latency, Deliver(listener, [unit, code, message](IRewardedVideoListener& l) { l.onRewardedVideoAdLoadFail(unit, code, message); }));
-        return;
-    }
-    u.loading = true;
-    Post(latency, [this, unit, listener] {
-        {
-            std::lock_guard<std::mutex> l(mutex_);
-            auto it = units_.find(unit);
-            if (it == units_.end()) return;
-            it->second.loading = false;
-            it->second.ready = true;
-        }
-        if (auto l = listener.lock()) l->onRewardedVideoAdLoaded(unit);
-    });
+    units_[unit].rewarded = listener;
+    LoadUnitLocked(
+        unit,
+        [listener, unit](const std::string& code, const std::string& message) {
+            if (auto l = listener.lock()) l->onRewardedVideoAdLoadFail(unit, code, message);
+        },
+        Deliver(listener, [unit](IRewardedVideoListener& l) { l.onRewardedVideoAdLoaded(unit); }));
 }
 
 bool LocalAdNetwork::HasRewardedVideoReady(const std::string& unit) const {

@@ -158,6 +158,10 @@ private:
     void Post(float delaySeconds, std::function<void()> fn, uint64_t tag = 0);
     float LatencyLocked();
     bool RollLocked(double rate);
+    // The load both full-screen formats share, with the mutex held: a fail (not initialized,
+    // offline, no fill) or the unit marked ready after the latency, told through the callbacks.
+    void LoadUnitLocked(const std::string& unit, std::function<void(const std::string& code, const std::string& message)> failed,
+                        std::function<void()> loaded);
     void EndShow(uint64_t id, bool completed);
     void ScheduleRefreshLocked();
     void Loop();
