@@ -6,14 +6,13 @@
 
 #include "ShippedGameFixture.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "ads/LocalAdNetwork.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/render/Font.h"
@@ -106,14 +105,17 @@ void ExpectTextsApartAndOnTheWindow(const TextRecorder& rec, glm::vec2 w, const 
 TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTextsApartAtEveryShape) {
     BootFromSave("{\"Level\":7}", false);
     Seconds(2.0f);
-    // The bottom banner loads on the ad network's threads; the screens are checked with it up, as
-    // a player meets them.
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < until;) {
+    // The bottom banner loads on the ad network's thread after a latency: wait for the network to
+    // have answered rather than for a while, so every screen is checked with the banner up and then
+    // with it down, whatever the machine's load.
+    app->Frame();
+    Kernel::Advertising::LocalAdNetwork::Shared().WaitIdle(5.0f);
+    auto bannerUp = [&] {
         engine::SceneObject* banner = app->FindObjectByName("LocalBanner");
-        if (banner && banner->ActiveInHierarchy()) break;
-        app->Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return banner && banner->ActiveInHierarchy();
+    };
+    for (int i = 0; i < 10 && !bannerUp(); ++i) app->Frame();
+    ASSERT_TRUE(bannerUp()) << "the bottom banner of the start screen";
 
     // Screen templates the boot scene does not hold (the prototyping kit) are placed beside it.
     std::set<std::string> reached;
@@ -147,12 +149,22 @@ TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTexts
     auto* ui = engine::UiSystem::Current();
     ASSERT_NE(ui, nullptr);
 
+    std::string state;
     auto check = [&](const std::string& name) {
         for (glm::vec2 w : windows) {
-            const std::string at = name + " at " + std::to_string(int(w.x)) + "x" + std::to_string(int(w.y));
+            const std::string at = name + " at " + std::to_string(int(w.x)) + "x" + std::to_string(int(w.y)) + state;
             engine::Input::SetScreenSize(w);
             Seconds(0.1f);
             ui->UpdateLayout();
+            // The banner's strip, when it is up: no button of a screen may lie under it.
+            glm::vec2 stripLo(0.0f), stripHi(-1.0f);
+            if (engine::SceneObject* strip = app->FindObjectByName("Banner"); strip && strip->ActiveInHierarchy()) {
+                glm::vec2 c[4];
+                if (auto* rt = strip->GetComponent<engine::RectTransform>(); rt && rt->GetScreenCorners(c)) {
+                    stripLo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+                    stripHi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+                }
+            }
             for (engine::Button* b : app->FindObjectsOfType<engine::Button>()) {
                 if (!b->IsActiveAndEnabled() || !b->Interactable) continue;
                 glm::vec2 c[4];
@@ -170,6 +182,11 @@ TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTexts
                 EXPECT_TRUE(lo.x >= -1 && lo.y >= -1 && hi.x <= w.x + 1 && hi.y <= w.y + 1)
                     << at << ": button " << PathOf(b->GetSceneObject()) << " spans (" << lo.x << ", " << lo.y << ") to (" << hi.x
                     << ", " << hi.y << ")";
+                if (stripHi.y > stripLo.y && b->GetSceneObject()->GetName() != "Banner") {
+                    glm::vec2 olo = glm::max(lo, stripLo), ohi = glm::min(hi, stripHi);
+                    EXPECT_FALSE(ohi.x - olo.x > 1 && ohi.y - olo.y > 1)
+                        << at << ": button " << PathOf(b->GetSceneObject()) << " lies under the banner up to y " << stripHi.y;
+                }
             }
             TextRecorder rec;
             ui->Draw(rec);
@@ -177,23 +194,34 @@ TEST_F(ScreenLayoutTest, EveryShippedScreenKeepsItsButtonsOnTheWindowAndItsTexts
         }
     };
 
-    for (HyperView* s : screens) {
+    auto checkAll = [&] {
+        for (HyperView* s : screens) {
+            for (HyperView* other : screens)
+                if (other->IsViewActive()) other->Hide();
+            // A screen inside another screen's view shows with it.
+            for (engine::Transform* t = s->GetTransform().Parent(); t; t = t->Parent())
+                if (auto* outer = t->GetSceneObject()->GetComponent<HyperView>()) outer->Show();
+            s->Show();
+            Seconds(1.0f);  // the appear animations end
+            check(PathOf(s->GetSceneObject()));
+        }
         for (HyperView* other : screens)
             if (other->IsViewActive()) other->Hide();
-        // A screen inside another screen's view shows with it.
-        for (engine::Transform* t = s->GetTransform().Parent(); t; t = t->Parent())
-            if (auto* outer = t->GetSceneObject()->GetComponent<HyperView>()) outer->Show();
-        s->Show();
-        Seconds(1.0f);  // the appear animations end
-        check(PathOf(s->GetSceneObject()));
-    }
-    for (HyperView* other : screens)
-        if (other->IsViewActive()) other->Hide();
-    for (engine::Canvas* c : loose) {
-        for (engine::Canvas* o : loose) o->GetSceneObject()->SetActive(o == c);
-        Seconds(0.5f);
-        check(PathOf(c->GetSceneObject()));
-    }
+        for (engine::Canvas* c : loose) {
+            for (engine::Canvas* o : loose) o->GetSceneObject()->SetActive(o == c);
+            Seconds(0.5f);
+            check(PathOf(c->GetSceneObject()));
+        }
+        for (engine::Canvas* o : loose) o->GetSceneObject()->SetActive(true);
+    };
+    state = " with the banner up";
+    checkAll();
+    ASSERT_TRUE(bannerUp()) << "the banner stayed up while the screens were checked";
+    Kernel::Advertising::LocalAdNetwork::Shared().HideBanner(Kernel::Advertising::LocalAdNetwork::Shared().CurrentBanner().unit);
+    app->Frame();
+    ASSERT_FALSE(bannerUp());
+    state = " with the banner down";
+    checkAll();
 }
 
 // Each screen alone is not what a player sees in a level: the level's bar, the coin total and every
