@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ads/LocalAdNetwork.h"
+#include "ads/Rewarded.h"
 #include "core/controllers/GameController.h"
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/ContentDir.h"
@@ -26,6 +27,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshDebugDraw.h"
@@ -122,12 +124,24 @@ int main(int argc, char** argv) {
     Kernel::Advertising::LocalAdNetwork::Config network = Kernel::Advertising::LocalAdNetwork::LoadConfig(contentDir);
     if (opt.adsOffline) network.offline = true;
     if (opt.headless) {
-        // Nobody watches a headless run: its ads last a moment of real time, not the creatives' length.
-        network.rewardedSeconds = std::min(network.rewardedSeconds, 0.5f);
-        network.interstitialSeconds = std::min(network.interstitialSeconds, 0.5f);
-        network.interstitialCloseAfterSeconds = std::min(network.interstitialCloseAfterSeconds, 0.5f);
+        // Nobody watches a headless run, and it plays many times faster than the wall clock: its
+        // ads answer at once and last no time, and every frame waits for the network's answers
+        // (below), so the same seed meets the same ads at the same frames on any machine.
+        network.latencyMinSeconds = network.latencyMaxSeconds = 0.0f;
+        network.rewardedSeconds = network.interstitialSeconds = network.interstitialCloseAfterSeconds = 0.0f;
+        network.bannerRefreshSeconds = 0.0f;
     }
     Kernel::Advertising::LocalAdNetwork::Shared().SetConfig(network);
+    if (opt.headless) {
+        // A headless run plays many times faster than the wall clock, so a wall-clock cool-down
+        // would never open between its levels: it counts the game's own clock instead, and meets
+        // interstitials where a player of the same levels would.
+        const auto launched = Kernel::Advertising::Rewarded::Clock::now();
+        Kernel::Advertising::Rewarded::ClockSource = [launched] {
+            return launched + std::chrono::duration_cast<Kernel::Advertising::Rewarded::Clock::duration>(
+                                  std::chrono::duration<double>(engine::Time::UnscaledTime()));
+        };
+    }
 
     if (!app.LoadBuildList("build.json")) return Fail("no usable build list in " + contentDir, 1);
     if (!app.LoadSceneImmediate(0)) return Fail("the boot scene (build index 0) cannot be loaded", 1);
@@ -193,6 +207,7 @@ int main(int argc, char** argv) {
             auto* controller = app.FindObjectOfType<Controllers::GameController>();
             if (controller && controller->gameModel && controller->GameModel().State == Models::GameState::StartMenu) app.Quit();
         }
+        if (opt.headless) Kernel::Advertising::LocalAdNetwork::Shared().WaitIdle();
         const bool switching = app.SceneOperationsPending();
         const auto frameStart = Clock::now();
         app.Frame(dt);

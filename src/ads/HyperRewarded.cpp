@@ -47,7 +47,10 @@ void HyperRewarded::ShowRewarded(const std::string& reason, std::optional<int32_
 
 void HyperRewarded::OnRewardedShown(bool shown) {
     if (!shown) return;
-    if (IAdAnalytics* a = Analytics()) a->RewardedTriggered(lastReason, lastLevel);
+    if (IAdAnalytics* a = Analytics()) {
+        a->RewardedTriggered(lastReason, lastLevel);
+        a->RewardedVideoShown(lastReason, lastLevel);
+    }
 }
 
 void HyperRewarded::ShowInterstitial() {

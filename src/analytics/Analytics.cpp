@@ -138,6 +138,32 @@ void Analytics::RewardedTriggered(const std::string& reason, int32_t level) {
     DesignEvent("Rewarded:" + reason + ":Triggered", static_cast<float>(level));
 }
 
+void Analytics::FirstTakenRewardedEver(const std::string& reason, int32_t level) {
+    if (Model->FirstTakenRewardedEver) return;
+    DesignEvent("Rewarded:FirstWatched:" + reason, static_cast<float>(level));
+    Model->FirstTakenRewardedEver = true;
+    Save();
+}
+
+void Analytics::FirstTakenRewardedSession(const std::string& reason, int32_t level) {
+    if (rewardedWatchedThisSession) return;
+    DesignEvent("Rewarded:FirstWatchedSession:" + reason, static_cast<float>(level));
+    rewardedWatchedThisSession = true;
+}
+
+void Analytics::RewardedVideoShown(const std::string& reason, int32_t level) {
+    FirstTakenRewardedEver(reason, level);
+    FirstTakenRewardedSession(reason, level);
+}
+
+void Analytics::TutorialStepStarted(int32_t step) {
+    DesignEvent("Tutorial:" + N(step) + ":Started", static_cast<float>(Model->TotalGameplayTimeSinceFirstLaunch()));
+}
+void Analytics::TutorialStepFailed(int32_t step) { DesignEvent("Tutorial:" + N(step) + ":Failed"); }
+void Analytics::TutorialStepCompleted(int32_t step) {
+    DesignEvent("Tutorial:" + N(step) + ":Completed", static_cast<float>(Model->TotalGameplayTimeSinceFirstLaunch()));
+}
+
 void Analytics::InterstitialShowSucceeded(int32_t level) { DesignEvent("Interstitials:ShowSucceeded", static_cast<float>(level)); }
 
 void Analytics::ProgressionEvent(ProgressionStatus status, const std::string& progression01) {

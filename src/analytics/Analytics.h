@@ -1,5 +1,5 @@
 // The game's analytics dispatcher: turns game moments (launch, sessions, level starts, wins and
-// fails, rescue levels, video offers and views, interstitial requests, coin flows) into named
+// fails, rescue levels, video offers and views, interstitial requests, tutorial steps, coin flows) into named
 // progression, design and resource events for its provider, and keeps launch, session and level
 // timing in its saved model across runs.
 #pragma once
@@ -51,7 +51,13 @@ public:
     void SpendMoney(int32_t amount, const std::string& currency = "Virtual", const std::string& type = "Collect", const std::string& id = "Drop");
     void RewardedSuggested(const std::string& reason, int32_t level) override;
     void RewardedTriggered(const std::string& reason, int32_t level) override;
+    void FirstTakenRewardedEver(const std::string& reason, int32_t level);
+    void FirstTakenRewardedSession(const std::string& reason, int32_t level);
+    void RewardedVideoShown(const std::string& reason, int32_t level) override;
     void InterstitialShowSucceeded(int32_t level) override;
+    void TutorialStepStarted(int32_t step);
+    void TutorialStepFailed(int32_t step);
+    void TutorialStepCompleted(int32_t step);
 
     void ProgressionEvent(ProgressionStatus status, const std::string& progression01);
     void DesignEvent(const std::string& eventName) override;

@@ -1,6 +1,8 @@
 // Feeds the analytics dispatcher from the game: a level start when play begins, a completion
 // after a win (the level counter has already moved on), a failure after a loss, and the coins
-// earned and spent. Also holds the reason texts the video offers report with.
+// earned and spent, and on the tutorial level each of its stops as a tutorial step (started when
+// the player reaches it, completed when it is cleared, failed when the level is lost there). Also
+// holds the reason texts the video offers report with.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -37,8 +39,10 @@ private:
     void Subscribe();
     void OnStateChanged();
     void OnMoneyChanged();
-    engine::ScopedConnection stateConn_, moneyConn_;
+    void FollowTutorial();
+    engine::ScopedConnection stateConn_, moneyConn_, stageBeganConn_, stageCompletedConn_;
     int32_t lastMoney_ = 0;
+    int32_t tutorialStep_ = 0;  // the tutorial step under way (1 is the first stop), 0: none
 };
 
 }  // namespace Kernel::Analysis

@@ -195,6 +195,10 @@ void LevelController::Throw() {
 void LevelController::OnStageBegin(Stage* stage) {
     if (Player* p = player.Get()) p->BeginStage(stage);
     DestroyTapesOnCurrentStage();
+    int32_t index = completedStages;
+    for (size_t i = 0; i < stages.size(); ++i)
+        if (stages[i].Get() == stage) index = static_cast<int32_t>(i);
+    OnStageBegan.Raise(index);
 }
 
 void LevelController::DestroyTapesOnCurrentStage() {

@@ -46,6 +46,8 @@ public:
     const float visualTapeDepth = 10.0f;   // camera distance at which a strip is drawn while sized
     const float throwTapeDepth = 3.0f;     // camera distance it leaves from at the throw
 
+    // Index, in the level's order, of the stage the player has reached.
+    engine::Event<int32_t> OnStageBegan;
     // Index of the completed stage in completion order.
     engine::Event<int32_t> OnStageCompleted;
     engine::Event<Tape*> OnTapeCreated;

@@ -35,8 +35,9 @@ using namespace Kernel::Advertising;
 class RecordingAnalytics : public engine::Component, public IAdAnalytics {
 public:
     void RewardedTriggered(const std::string& reason, int32_t level) override { rewarded.push_back(reason + "@" + std::to_string(level)); }
+    void RewardedVideoShown(const std::string& reason, int32_t level) override { shown.push_back(reason + "@" + std::to_string(level)); }
     void InterstitialShowSucceeded(int32_t level) override { interstitials.push_back(level); }
-    std::vector<std::string> rewarded;
+    std::vector<std::string> rewarded, shown;
     std::vector<int32_t> interstitials;
 };
 
