@@ -349,6 +349,9 @@ void BM_RatioOursOverBullet(benchmark::State& state) {
     Level level;
     BulletClothWorld bullet(level.shapes);
     std::vector<double> oursFlight, theirsFlight, oursWrap, theirsWrap;
+    // Nodes more than a metre past the ragdoll's chest once the wrap steps are over: a cloth that
+    // caught the ragdoll has few, one that passed through it has most.
+    double oursPast = 0, theirsPast = 0, oursCount = 0, theirsCount = 0;
     auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     int round = 0;
     for (auto _ : state) {
@@ -368,13 +371,19 @@ void BM_RatioOursOverBullet(benchmark::State& state) {
         t0 = Clock::now();
         for (int i = 0; i < 30; ++i) cloth->Step();
         oursWrap.push_back(seconds(t0, Clock::now()) / 30);
+        for (const Node& n : cloth->Nodes()) oursPast += n.position.z > chest.z + 1.0f ? 1 : 0;
+        oursCount += double(cloth->Nodes().size());
         level.Drop(cloth);
         bullet.Throw(chest + glm::vec3(-4.0f, 0, -3.0f));
         for (int i = 0; i < 5; ++i) bullet.world.stepSimulation(kStep, 0, kStep);
         t0 = Clock::now();
         for (int i = 0; i < 30; ++i) bullet.world.stepSimulation(kStep, 0, kStep);
         theirsWrap.push_back(seconds(t0, Clock::now()) / 30);
+        for (int i = 0; i < bullet.cloth->m_nodes.size(); ++i) theirsPast += bullet.cloth->m_nodes[i].m_x.z() > chest.z + 1.0f ? 1 : 0;
+        theirsCount += double(bullet.cloth->m_nodes.size());
     }
+    state.counters["ours_share_past_ragdoll"] = oursPast / oursCount;
+    state.counters["bullet_share_past_ragdoll"] = theirsPast / theirsCount;
     state.counters["ours_flight_us"] = Median(oursFlight) * 1e6;
     state.counters["bullet_flight_us"] = Median(theirsFlight) * 1e6;
     state.counters["ratio_flight"] = Median(oursFlight) / Median(theirsFlight);

@@ -3,8 +3,13 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -32,13 +37,6 @@ int MiddleRow(int sizeY) {
     float n = std::floor(h);
     if (h - n == 0.5f) return static_cast<int>(std::fmod(n, 2.0f) == 0.0f ? n : n + 1.0f);
     return static_cast<int>(std::floor(h + 0.5f));
-}
-
-// Reads a position one float at a time. The relaxation writes positions one component at a time and
-// reads them back at once; a wide load over narrow stores cannot be forwarded and stalls the loop.
-inline glm::vec3 ScalarLoad(const glm::vec3& v) {
-    const volatile float* p = &v.x;
-    return glm::vec3(p[0], p[1], p[2]);
 }
 
 }  // namespace
@@ -86,10 +84,21 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     justAttachedBodies.reserve(room);
     AllAttachedBodies.reserve(room);
     processedAttachedBodies.reserve(room);
-    activeConstraints.reserve(room * (kNeighbourCount + 2));
+    attachedReport.reserve(room);
+    // Colouring pads every colour to whole batches; a strip's grid needs fewer than 32 colours.
+    const size_t constraintRoom = room * (kNeighbourCount + 2) + 32 * 4;
+    for (auto* v : {&coloured.a, &coloured.b, &coloured.segment, &coloured.touching, &active.a, &active.b})
+        v->reserve(constraintRoom * 2);
+    for (auto* v : {&coloured.rest, &coloured.weight, &active.rest, &active.weight, &active.moveA, &active.moveB})
+        v->reserve(constraintRoom);
+    coloured.slot.reserve(constraintRoom);
+    active.owner.reserve(constraintRoom);
+    coloured.touchStart.reserve(room + 1);
+    active.runStart.reserve(66);
+    active.runCount.reserve(66);
     constraintNodeState.reserve(room);
-    pairedSchedule.reserve(activeConstraints.capacity() * 2);
-    lastFirstPassTouch.reserve(room);
+    colourMasks.reserve(room);
+    relaxPositions.reserve(room + 1);
     constraintsDirty = true;
     isGenerated = true;
 }
@@ -214,11 +223,12 @@ void TapeCloth::Step() {
     }
     CalculateAverageSpeed();
     if (onAttachedDirty) {
-        // Handlers get their own copy: they may keep it, and the list is refilled next step.
-        std::vector<TapeBodyRef> report(justAttachedBodies.begin(), justAttachedBodies.end());
+        // Handlers see a list of their own that stays put while they run (one may forget a body,
+        // which edits the step's list); its room is kept from step to step.
+        attachedReport.assign(justAttachedBodies.begin(), justAttachedBodies.end());
         onAttachedDirty = false;
         justAttachedBodies.clear();
-        OnAttached.Raise(report);
+        OnAttached.Raise(attachedReport);
     }
 }
 
@@ -250,80 +260,248 @@ void TapeCloth::ProcessIntegration() {
     }
 }
 
-void TapeCloth::RefreshActiveConstraints() {
+void TapeCloth::ColourConstraints() {
     const size_t count = nodes.size();
-    bool same = !constraintsDirty && constraintNodeState.size() == count;
-    for (size_t i = 0; i < count && same; ++i) {
-        const Node& n = nodes[i];
-        same = constraintNodeState[i] == (static_cast<uint32_t>(n.neighboursData.size()) << 1 | (n.isAttached ? 1u : 0u));
+    constexpr uint32_t kColours = 64;  // what a node's mask holds; a constraint past it runs alone
+    colourMasks.assign(count, 0);
+    // The colour of every constraint that can act (a node tied to itself never does), in node
+    // order; the active list is free to serve as scratch, it is rebuilt below.
+    std::vector<uint32_t>& colourOf = active.a;
+    colourOf.clear();
+    std::array<uint32_t, kColours + 1> perColour{};
+    uint32_t colours = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (const NeighbourData& nd : nodes[i].neighboursData) {
+            const ptrdiff_t j = nd.node - nodes.data();
+            // Constraints only ever join nodes of one grid.
+            assert(j >= 0 && static_cast<size_t>(j) < count);
+            if (j < 0 || static_cast<size_t>(j) >= count || static_cast<size_t>(j) == i) continue;
+            const uint64_t used = colourMasks[i] | colourMasks[static_cast<size_t>(j)];
+            uint32_t c = kColours;
+            if (~used != 0) {
+                c = static_cast<uint32_t>(__builtin_ctzll(~used));
+                colourMasks[i] |= uint64_t{1} << c;
+                colourMasks[static_cast<size_t>(j)] |= uint64_t{1} << c;
+                colours = std::max(colours, c + 1);
+            }
+            colourOf.push_back(c);
+            ++perColour[c];
+        }
+
+    // Colour after colour, node order kept within one; every colour a run of whole batches, then
+    // one run of a single batch per lone constraint.
+    const size_t total = colourOf.size();
+    const uint32_t lone = perColour[kColours];
+    std::array<uint32_t, kColours + 1> place{};
+    active.runStart.clear();
+    uint32_t at = 0, entries = 0;
+    for (uint32_t c = 0; c < colours; ++c) {
+        place[c] = at;
+        at += perColour[c];
+        active.runStart.push_back(entries);
+        entries += (perColour[c] + 3u) & ~3u;
     }
-    if (same) return;
-    constraintsDirty = false;
-    constraintNodeState.resize(count);
-    activeConstraints.clear();
-    for (size_t i = 0; i < count; ++i) {
-        Node& a = nodes[i];
-        constraintNodeState[i] = static_cast<uint32_t>(a.neighboursData.size()) << 1 | (a.isAttached ? 1u : 0u);
-        for (const NeighbourData& nd : a.neighboursData) {
-            const Node& b = *nd.node;
-            // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
-            if (a.isAttached && b.isAttached) continue;
-            const uint8_t moves = !a.isAttached && !b.isAttached ? 0 : (!a.isAttached ? 1 : 2);
-            activeConstraints.push_back(TapeActiveConstraint{&a, &nd, moves});
+    place[kColours] = at;
+    for (uint32_t l = 0; l < lone; ++l) {
+        active.runStart.push_back(entries);
+        entries += 4;
+    }
+    active.runCount.assign(active.runStart.size(), 0);
+    coloured.a.resize(total);
+    coloured.b.resize(total);
+    coloured.rest.resize(total);
+    coloured.weight.resize(total);
+    coloured.segment.resize(total);
+    size_t k = 0;
+    uint32_t lonesPlaced = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (const NeighbourData& nd : nodes[i].neighboursData) {
+            const ptrdiff_t j = nd.node - nodes.data();
+            if (j < 0 || static_cast<size_t>(j) >= count || static_cast<size_t>(j) == i) continue;
+            const uint32_t c = colourOf[k++];
+            const uint32_t to = place[c]++;
+            coloured.a[to] = static_cast<uint32_t>(i);
+            coloured.b[to] = static_cast<uint32_t>(j);
+            coloured.rest[to] = nd.targetDistance;
+            coloured.weight[to] = nd.weight;
+            coloured.segment[to] = c < kColours ? c : colours + lonesPlaced++;
+        }
+    coloured.slot.assign(total, -1);
+
+    // Which constraints each node is an end of, to revisit when it sticks or lets go.
+    coloured.touchStart.assign(count + 1, 0);
+    for (size_t c = 0; c < total; ++c) {
+        ++coloured.touchStart[coloured.a[c] + 1];
+        ++coloured.touchStart[coloured.b[c] + 1];
+    }
+    for (size_t i = 1; i <= count; ++i) coloured.touchStart[i] += coloured.touchStart[i - 1];
+    coloured.touching.resize(2 * total);
+    {
+        std::vector<uint32_t>& fill = active.b;  // scratch as well
+        fill.assign(coloured.touchStart.begin(), coloured.touchStart.end() - 1);
+        for (size_t c = 0; c < total; ++c) {
+            coloured.touching[fill[coloured.a[c]]++] = static_cast<uint32_t>(c);
+            coloured.touching[fill[coloured.b[c]]++] = static_cast<uint32_t>(c);
         }
     }
 
-    const int n = static_cast<int>(activeConstraints.size());
-    pairedSchedule.clear();
-    lastFirstPassTouch.assign(count, -1);
-    bool local = true;  // constraints reaching outside this grid get no interleaving
-    auto indexOf = [this, count, &local](const Node* p) {
-        const ptrdiff_t i = p - nodes.data();
-        if (i < 0 || static_cast<size_t>(i) >= count) {
-            local = false;
-            return 0;
+    const uint32_t spare = static_cast<uint32_t>(count);
+    active.a.assign(entries, spare);
+    active.b.assign(entries, spare);
+    for (auto* v : {&active.rest, &active.weight, &active.moveA, &active.moveB}) v->assign(entries, 0.0f);
+    active.owner.assign(entries, -1);
+}
+
+void TapeCloth::UpdateActive(uint32_t k) {
+    const bool aStuck = (constraintNodeState[coloured.a[k]] & 1u) != 0;
+    const bool bStuck = (constraintNodeState[coloured.b[k]] & 1u) != 0;
+    int32_t at = coloured.slot[k];
+    const uint32_t run = coloured.segment[k];
+    // Two stuck ends move nothing; most pairs of a strip at rest on a body are such.
+    if (aStuck && bStuck) {
+        if (at < 0) return;
+        const uint32_t last = active.runStart[run] + --active.runCount[run];
+        const auto to = static_cast<uint32_t>(at);
+        if (last != to) {
+            active.a[to] = active.a[last];
+            active.b[to] = active.b[last];
+            active.rest[to] = active.rest[last];
+            active.weight[to] = active.weight[last];
+            active.moveA[to] = active.moveA[last];
+            active.moveB[to] = active.moveB[last];
+            active.owner[to] = active.owner[last];
+            coloured.slot[static_cast<size_t>(active.owner[to])] = at;
         }
-        return static_cast<int>(i);
-    };
-    for (int i = 0; i < n; ++i) {
-        lastFirstPassTouch[static_cast<size_t>(indexOf(activeConstraints[static_cast<size_t>(i)].a))] = i;
-        lastFirstPassTouch[static_cast<size_t>(indexOf(activeConstraints[static_cast<size_t>(i)].nd->node))] = i;
+        active.a[last] = active.b[last] = static_cast<uint32_t>(nodes.size());
+        active.rest[last] = active.weight[last] = active.moveA[last] = active.moveB[last] = 0.0f;
+        active.owner[last] = -1;
+        coloured.slot[k] = -1;
+        return;
     }
-    int first = 0, second = 0;
-    while (first < n || second < n) {
-        glm::ivec2 step(-1, -1);
-        if (first < n) step.x = first++;
-        if (second < n) {
-            const TapeActiveConstraint& c = activeConstraints[static_cast<size_t>(second)];
-            const int last = std::max(lastFirstPassTouch[static_cast<size_t>(indexOf(c.a))],
-                                      lastFirstPassTouch[static_cast<size_t>(indexOf(c.nd->node))]);
-            if (first == n || (local && last < first)) step.y = second++;
-        }
-        pairedSchedule.push_back(step);
+    if (at < 0) {
+        at = static_cast<int32_t>(active.runStart[run] + active.runCount[run]++);
+        const auto to = static_cast<uint32_t>(at);
+        active.a[to] = coloured.a[k];
+        active.b[to] = coloured.b[k];
+        active.rest[to] = coloured.rest[k];
+        active.weight[to] = coloured.weight[k];
+        active.owner[to] = static_cast<int32_t>(k);
+        coloured.slot[k] = at;
     }
+    const auto to = static_cast<uint32_t>(at);
+    active.moveA[to] = aStuck ? 0.0f : (bStuck ? 1.0f : 0.5f);
+    active.moveB[to] = bStuck ? 0.0f : (aStuck ? 1.0f : 0.5f);
+}
+
+void TapeCloth::RefreshActiveConstraints() {
+    // Anyone may set a node's isAttached, so the nodes' state is compared at every pass; only
+    // the constraints of a node that changed are looked at again.
+    const size_t count = nodes.size();
+    auto stateOf = [](const Node& n) { return static_cast<uint32_t>(n.neighboursData.size()) << 1 | (n.isAttached ? 1u : 0u); };
+    bool sameShape = !constraintsDirty && constraintNodeState.size() == count;
+    for (size_t i = 0; i < count && sameShape; ++i) sameShape = constraintNodeState[i] >> 1 == stateOf(nodes[i]) >> 1;
+    if (!sameShape) {
+        constraintsDirty = false;
+        ColourConstraints();
+        constraintNodeState.resize(count);
+        for (size_t i = 0; i < count; ++i) constraintNodeState[i] = stateOf(nodes[i]);
+        for (uint32_t k = 0; k < coloured.a.size(); ++k) UpdateActive(k);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t state = stateOf(nodes[i]);
+        if (state == constraintNodeState[i]) continue;
+        constraintNodeState[i] = state;
+        for (uint32_t t = coloured.touchStart[i]; t < coloured.touchStart[i + 1]; ++t) UpdateActive(coloured.touching[t]);
+    }
+}
+
+std::vector<TapeCloth::RelaxStep> TapeCloth::RelaxOrder() const {
+    std::vector<RelaxStep> order;
+    for (size_t r = 0; r < active.runStart.size(); ++r)
+        for (uint32_t k = active.runStart[r]; k < active.runStart[r] + active.runCount[r]; ++k)
+            order.push_back(RelaxStep{static_cast<int>(active.a[k]), static_cast<int>(active.b[k]), active.rest[k], active.weight[k]});
+    return order;
 }
 
 namespace {
-// Kept inline: the two passes only overlap when both relaxations sit in one instruction stream.
-[[gnu::always_inline]] inline void Relax(const TapeActiveConstraint& ac) {
-    Node& a = *ac.a;
-    Node& b = *ac.nd->node;
-    glm::vec3 d = ScalarLoad(b.position) - ScalarLoad(a.position);
-    float len2 = glm::dot(d, d);
-    if (!(len2 > 0.0f)) return;
-    float len = std::sqrt(len2);
-    glm::vec3 n = d / len;
-    float c = (len - ac.nd->targetDistance) * ac.nd->weight;
-    if (ac.moves == 0) {
-        glm::vec3 h = n * (c * 0.5f);
-        a.position += h;
-        b.position -= h;
-    } else if (ac.moves == 1) {
-        a.position += n * c;
-    } else {
-        b.position -= n * c;
-    }
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+inline void Store4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline F4 Sqrt4(F4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// One batch of four constraints that share no node. Per constraint: d = b - a; skipped unless
+// |d|² > 0; s = (|d| - rest) * weight / |d|; a moves by d * (s * its share), b by -d * (s * its
+// share).
+inline void RelaxBatch(float* positions, const uint32_t* ia, const uint32_t* ib, const float* rest, const float* weight,
+                       const float* moveA, const float* moveB) {
+    float* pa[4] = {positions + 4 * ia[0], positions + 4 * ia[1], positions + 4 * ia[2], positions + 4 * ia[3]};
+    float* pb[4] = {positions + 4 * ib[0], positions + 4 * ib[1], positions + 4 * ib[2], positions + 4 * ib[3]};
+    const F4 a0 = Load4(pa[0]), a1 = Load4(pa[1]), a2 = Load4(pa[2]), a3 = Load4(pa[3]);
+    const F4 b0 = Load4(pb[0]), b1 = Load4(pb[1]), b2 = Load4(pb[2]), b3 = Load4(pb[3]);
+    // Rows (x, y, z, 0) of four nodes into columns of x, y and z.
+    auto columns = [](F4 r0, F4 r1, F4 r2, F4 r3, F4& x, F4& y, F4& z) {
+        const F4 lo01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+        const F4 lo23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+        const F4 hi01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+        const F4 hi23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+        x = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+        y = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+        z = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+    };
+    F4 ax, ay, az, bx, by, bz;
+    columns(a0, a1, a2, a3, ax, ay, az);
+    columns(b0, b1, b2, b3, bx, by, bz);
+    const F4 dx = bx - ax, dy = by - ay, dz = bz - az;
+    const F4 len2 = dx * dx + dy * dy + dz * dz;
+    const I4 acts = len2 > F4{0.0f, 0.0f, 0.0f, 0.0f};
+    const F4 len = Sqrt4(len2);
+    // The correction along d itself: one division for all three axes.
+    const F4 s = (len - Load4(rest)) * Load4(weight) / len;
+    const F4 fa = s * Load4(moveA), fb = s * Load4(moveB);
+    const F4 zero{0.0f, 0.0f, 0.0f, 0.0f};
+    // Columns back into rows (x, y, z, 0), one per constraint.
+    auto rows = [&zero](F4 x, F4 y, F4 z, F4* r) {
+        const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+        const F4 xy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+        const F4 z01 = __builtin_shufflevector(z, zero, 0, 4, 1, 5);
+        const F4 z23 = __builtin_shufflevector(z, zero, 2, 6, 3, 7);
+        r[0] = __builtin_shufflevector(xy01, z01, 0, 1, 4, 5);
+        r[1] = __builtin_shufflevector(xy01, z01, 2, 3, 6, 7);
+        r[2] = __builtin_shufflevector(xy23, z23, 0, 1, 4, 5);
+        r[3] = __builtin_shufflevector(xy23, z23, 2, 3, 6, 7);
+    };
+    // A constraint that does not act adds nothing, whatever its arithmetic gave.
+    auto masked = [&acts](F4 v) { return (F4)((I4)v & acts); };
+    F4 moveOfA[4], moveOfB[4];
+    rows(masked(dx * fa), masked(dy * fa), masked(dz * fa), moveOfA);
+    rows(masked(dx * fb), masked(dy * fb), masked(dz * fb), moveOfB);
+    // The ends are eight different nodes, or the spare node with nothing to add, so what was
+    // loaded above is still what they hold.
+    Store4(pa[0], a0 + moveOfA[0]);
+    Store4(pa[1], a1 + moveOfA[1]);
+    Store4(pa[2], a2 + moveOfA[2]);
+    Store4(pa[3], a3 + moveOfA[3]);
+    Store4(pb[0], b0 - moveOfB[0]);
+    Store4(pb[1], b1 - moveOfB[1]);
+    Store4(pb[2], b2 - moveOfB[2]);
+    Store4(pb[3], b3 - moveOfB[3]);
+}
+
 }  // namespace
 
 void TapeCloth::ProcessNeighbours() {
@@ -338,14 +516,31 @@ void TapeCloth::ProcessNeighbours() {
     RefreshActiveConstraints();
     int passes = 0;
     while (static_cast<float>(passes) < NeighbourIterations) ++passes;
-    int pass = 0;
-    for (; pass + 1 < passes; pass += 2)
-        for (const glm::ivec2& step : pairedSchedule) {
-            if (step.x >= 0) Relax(activeConstraints[static_cast<size_t>(step.x)]);
-            if (step.y >= 0) Relax(activeConstraints[static_cast<size_t>(step.y)]);
+    if (passes == 0) return;
+
+    const size_t count = nodes.size();
+    relaxPositions.resize(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec3& p = nodes[i].position;
+        relaxPositions[i] = Float4{{p.x, p.y, p.z, 0.0f}};
+    }
+    relaxPositions[count] = Float4{{0.0f, 0.0f, 0.0f, 0.0f}};
+    float* positions = relaxPositions[0].v;
+    const size_t runs = active.runStart.size();
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t r = 0; r < runs; ++r) {
+            const uint32_t begin = active.runStart[r];
+            const uint32_t end = begin + ((active.runCount[r] + 3u) & ~3u);
+            for (uint32_t k = begin; k < end; k += 4)
+                RelaxBatch(positions, &active.a[k], &active.b[k], &active.rest[k], &active.weight[k], &active.moveA[k],
+                           &active.moveB[k]);
         }
-    if (pass < passes)
-        for (const TapeActiveConstraint& ac : activeConstraints) Relax(ac);
+    for (size_t i = 0; i < count; ++i) {
+        Node& n = nodes[i];
+        if (n.isAttached) continue;
+        const float* p = relaxPositions[i].v;
+        n.position = glm::vec3(p[0], p[1], p[2]);
+    }
 }
 
 void TapeCloth::ProcessCollisionBT(int start, int end) {

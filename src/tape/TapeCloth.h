@@ -44,13 +44,6 @@ struct TapeNodeGrid {
     explicit operator bool() const { return data != nullptr; }
 };
 
-// One constraint the relaxation visits: the node holding it, the constraint, and which ends move.
-struct TapeActiveConstraint {
-    Node* a;
-    const NeighbourData* nd;
-    uint8_t moves;  // 0: both ends move; 1: only a moves; 2: only the other end moves
-};
-
 class TapeCloth : public engine::Component {
 public:
     // Authored on the tape template.
@@ -79,6 +72,15 @@ public:
     bool IsThrown() const { return isThrown; }
     // Whether constraints act (from the first contact on).
     bool ConstraintsActive() const { return calculateNeighbours; }
+    // The constraints one relaxation pass visits, in the order it visits them: those with a free
+    // end, by the indices of their two nodes. Brought up to date by the pass itself.
+    struct RelaxStep {
+        int a;
+        int b;
+        float targetDistance;
+        float weight;
+    };
+    std::vector<RelaxStep> RelaxOrder() const;
     // The flat node array, column after column (index x * SizeY + y).
     const std::vector<Node>& Nodes() const { return nodes; }
     std::vector<Node>& Nodes() { return nodes; }
@@ -133,19 +135,38 @@ public:
 private:
     bool IsBodyReported(const TapeBodyRef& rb) const;
     void RefreshActiveConstraints();
+    void ColourConstraints();
+    void UpdateActive(uint32_t k);
 
-    // The constraints with at least one free end, in the order the relaxation visits them. A strip
-    // at rest is mostly stuck nodes, so this is a small part of all constraints; it is rebuilt when
-    // a node sticks or lets go, or the constraints change (the nodes' state is compared each pass,
-    // since anyone may set a node's isAttached).
-    std::vector<TapeActiveConstraint> activeConstraints;
+    // The relaxation runs on batches of four constraints that share no node, so a batch is worked
+    // out at once in vector registers and a pass is limited by throughput, not by one long chain
+    // of dependent square roots. Every constraint gets the first colour neither of its ends has
+    // yet, in node order; a pass goes colour after colour, and later colours see the corrections
+    // of earlier ones. Within a colour the order cannot change the result.
+    struct ColouredConstraints {
+        std::vector<uint32_t> a, b;  // node indices
+        std::vector<float> rest, weight;
+        std::vector<uint32_t> segment;  // per constraint, the run of batches its colour works in
+        std::vector<int32_t> slot;      // per constraint, where it sits among the active, or -1
+        std::vector<uint32_t> touchStart, touching;  // per node, the constraints at either end
+    } coloured;
+    // The constraints with a free end, in runs of whole batches, one run per colour (a constraint
+    // that found no colour gets a run of its own). The tail of a run is filled with constraints
+    // of a spare node onto itself, which never act. Kept up to date as nodes stick and let go.
+    struct ActiveConstraints {
+        std::vector<uint32_t> a, b;
+        std::vector<float> rest, weight;
+        std::vector<float> moveA, moveB;  // share of the correction each end takes: 0, 0.5 or 1
+        std::vector<int32_t> owner;       // per entry, its coloured constraint, or -1
+        std::vector<uint32_t> runStart, runCount;  // per run, its first entry and active count
+    } active;
     std::vector<uint32_t> constraintNodeState;  // per node: neighbour count << 1 | attached
-    // Two passes run interleaved: a constraint of the second pass goes as soon as every constraint
-    // of the first pass that shares a node with it has gone. Every constraint keeps its order
-    // against all those it shares a node with, so the result is bit for bit that of two passes one
-    // after the other, but the processor works on two independent chains at once.
-    std::vector<glm::ivec2> pairedSchedule;  // (first-pass index or -1, second-pass index or -1)
-    std::vector<int> lastFirstPassTouch;     // per node: last first-pass constraint touching it
+    std::vector<uint64_t> colourMasks;          // per node: colours used by its constraints
+    struct alignas(16) Float4 {
+        float v[4];
+    };
+    std::vector<Float4> relaxPositions;  // the nodes' positions while relaxing, and the spare node
+    std::vector<TapeBodyRef> attachedReport;
     bool constraintsDirty = true;
 
     std::vector<engine::ObjectId> processedAttachedBodies;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 
 #include <cmath>
 
@@ -352,6 +353,40 @@ TEST_F(ClothTest, BisectionSweepsOnlyColumnsNearAColliderAndNoneInOpenAir) {
     cloth->Step();
     EXPECT_GT(world->sweeps, 0);
     EXPECT_LT(world->sweeps, 6 * 6);
+}
+
+}  // namespace
+
+namespace {
+
+// At the throw speed (0.5 a step, 25 m/s) a node moves four times further in one step than an arm
+// is thick; the strip must still catch the arm and wrap it. The physics world answers, as in the
+// game.
+TEST(ClothCatch, AtThrowSpeedTheStripSticksToAThinArmAndIsHeldThere) {
+    engine::App app;
+    auto* arm = app.CreateObject("Arm");
+    arm->GetTransform().SetPosition({0.05f, 1.4f, 0.0f});
+    auto* rb = arm->AddComponent<engine::Rigidbody>();
+    rb->SetIsKinematic(true);
+    auto* capsule = arm->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(0.06f);
+    capsule->SetHeight(0.35f);
+    auto* o = app.CreateObject("Tape");
+    o->GetTransform().SetPosition({-1.0f, 1.4f, -2.93f});
+    auto* cloth = o->AddComponent<TapeCloth>();
+    cloth->ThrowSpeed = 0.5f;
+    cloth->Generate({2.0f, 0.4f}, 0.2f);
+    cloth->Throw({0, 0, 1});
+    app.Frame(0.02f);  // the physics world takes in the arm
+    for (int i = 0; i < 12; ++i) cloth->Step();
+
+    ASSERT_EQ(cloth->AllAttachedBodies.size(), 1u);
+    EXPECT_EQ(cloth->AllAttachedBodies[0].Get(), rb);
+    ASSERT_FALSE(cloth->AttachedNodes.empty());
+    for (const Node* n : cloth->AttachedNodes)
+        EXPECT_LT(glm::length(glm::vec2(n->position.x, n->position.z) - glm::vec2(0.05f, 0.0f)), 0.06f + 0.2f + 0.1f + 1e-3f);
+    // Flown on, the strip would be 3.5 past the arm by now; held, it wraps round it.
+    for (const Node& n : cloth->Nodes()) EXPECT_LT(n.position.z, 1.0f);
 }
 
 }  // namespace
