@@ -37,6 +37,18 @@ Props of a stage (each key is a list; positions in the stop's frame like the res
     "water":      [x, z, w, d]        a pond of w by d
     "discoBall":  [x, z, y]           a disco ball (centre y up, default 2.9) spinning over the
                                       stop's enemies until one of them is killed
+    "coins":      [dz, ...]           a row of coins hovering over the path dz before the stop
+                                      (negative) or past it; walking through them collects them
+    "gunPickup":  {"at": dz, "item": "items/GunX.json"}
+                                      a gun floating over the path dz from the stop: walking into it
+                                      offers that gun (for a video) unless the player owns it
+    "movers":     [{"at": [x, z], "guard": i, "to": dx, "look": "plank" | "steel"}, ...]
+                                      a cover sliding to and fro between x and x + dx, worked by the
+                                      stage's enemy i: it stops where it is once he is killed; a
+                                      spotlight drone above keeps its bearing on it
+    "magnets":    [[x, z], ...]       a magnet crane by the road, a steel crate hanging under its head
+                                      (pulled up to it); a strip from an enemy to the crate hangs him
+    "birds":      [[x, z, turn], ...] birds on a fence rail that fly off when this stage is done
 
 A level's "theme" (or the "defaults") may give its "sky": {"top": [r, g, b, a], "bottom": ...,
 "ambient": ...}, the gradient overhead and at the horizon and the ambient light of the level.
@@ -72,6 +84,10 @@ PROP_TEMPLATES = {
     "windmill": "templates/props/Windmill.json",
     "cart": "templates/props/MineCart.json",
     "topple": "templates/props/ToppleCrate.json",
+    "coins": "templates/props/CoinPickup.json",
+    "mover": "templates/props/MovingCover.json",
+    "magnet": "templates/props/Magnet.json",
+    "birds": "templates/props/Birds.json",
 }
 
 
@@ -91,7 +107,8 @@ ENEMY_KINDS = {
 LEVEL_KEYS = {"scene", "world", "cycle", "bonus", "boss", "tutorial", "theme", "stages", "comment"}
 STAGE_KEYS = {"type", "enemies", "walls", "platforms", "crates", "crateMass", "shift", "gap", "pass", "item", "runAway",
               "runAwayFields", "standOff", "victims", "snaps", "duration", "balloons", "barrels", "breakables", "gate",
-              "screens", "shields", "log", "windmills", "water", "discoBall", "carts", "topple", "comment"}
+              "screens", "shields", "log", "windmills", "water", "discoBall", "carts", "topple", "coins", "gunPickup", "movers",
+              "magnets", "birds", "comment"}
 ENEMY_KEYS = {"at", "kind", "on", "turn", "fields", "name", "boss", "comment"}
 
 
@@ -288,6 +305,13 @@ def prop_extent(s):
         out.append((s["screens"][1] - 0.3, s["screens"][1] + 0.3, abs(s["screens"][0]) + 6.0))
     if "log" in s:
         out.append((s["log"][1] - 0.3, s["log"][1] + 0.3, abs(s["log"][0]) + 2.8))
+    for m in s.get("movers", []):
+        if isinstance(m, dict) and isinstance(m.get("at"), list) and len(m["at"]) == 2 and isinstance(m.get("to"), (int, float)):
+            x, z = m["at"]
+            out.append((z - 0.2, z + 0.2, max(abs(x), abs(x + m["to"])) + 0.8))
+    for p in s.get("magnets", []):
+        if isinstance(p, list) and len(p) == 2:
+            out.append((p[1] - 0.5, p[1] + 0.5, abs(p[0]) + 0.3))
     return out
 
 
@@ -705,8 +729,74 @@ class Level:
             target.setdefault("id", f"{self.d['scene']}-{k + 1}-{target['name']}-{guard + 1}")
             out.append({"template": PROP_TEMPLATES["cart"], "name": f"MineCart{j + 1}", "position": vec([c["at"][0], 0.6, c["at"][1]]),
                         "rotation": [0, float(c.get("turn", 0)), 0], "overrides": {"": {"Car": {"enemy": "#" + target["id"]}}}})
+        out.extend(self.path_pickups(s, where, k, stop))
+        for j, m in enumerate(s.get("movers", [])):
+            w = f"{where}.movers[{j}]"
+            if not isinstance(m, dict) or not isinstance(m.get("at"), list) or len(m["at"]) != 2 or \
+                    not isinstance(m.get("to"), (int, float)):
+                fail(w, "a mover is {\"at\": [x, z], \"guard\": i, \"to\": dx}")
+            guard = m.get("guard")
+            if not isinstance(guard, int) or not 0 <= guard < len(enemies):
+                fail(w, f"\"guard\" is the index of one of the stage's {len(enemies)} enemies")
+            look = m.get("look", "plank")
+            if look not in ("plank", "steel"):
+                fail(w, "\"look\" is \"plank\" or \"steel\"")
+            target = enemies[guard]
+            target.setdefault("id", f"{self.d['scene']}-{k + 1}-{target['name']}-{guard + 1}")
+            mid = f"{self.d['scene']}-{k + 1}-mover{j + 1}"
+            x, z = m["at"]
+            out.append({"template": PROP_TEMPLATES["mover"], "name": f"MovingCover{j + 1}", "id": mid,
+                        "position": vec([x, 0, z]),
+                        "overrides": {"": {"MoveLeftRight": {"end": vec([m["to"], 0, 0])},
+                                           "DisablePlatform": {"Enemy": "#" + target["id"]},
+                                           "PropsSwitcher": {"Props": [
+                                               {"Object": f"#{mid}/Planks", "Enabled": look == "plank"},
+                                               {"Object": f"#{mid}/Steel", "Enabled": look == "steel"}]}}}})
+            # The drone: its own object (not a child), so it follows by bearing, not rigidly.
+            out.append({"name": f"Drone{j + 1}", "position": vec([x + 0.6 * m["to"], 3.6, z + 0.6]),
+                        "components": [{"type": "DragTo", "target": "#" + mid}],
+                        "children": [part("Body", "sphere?segments=12", [0, 0, 0], [0.55, 0.22, 0.55], steel("3a3f4a")),
+                                     part("Lamp", "sphere?segments=10", [0, -0.12, 0], [0.2, 0.2, 0.2],
+                                          "builtin:material/unlit?color=fff2a8", shadows=False),
+                                     part("RotorL", "box", [-0.38, 0.1, 0], [0.5, 0.03, 0.08], steel("9aa0aa")),
+                                     part("RotorR", "box", [0.38, 0.1, 0], [0.5, 0.03, 0.08], steel("9aa0aa"))]})
+        for j, p in points("magnets", 2, 2):
+            side = 1.0 if p[0] >= 0 else -1.0
+            out.append({"template": PROP_TEMPLATES["magnet"], "name": f"Magnet{j + 1}", "position": vec([p[0], 0, p[1]]),
+                        "rotation": [0, 0 if side > 0 else 180, 0]})
+        for j, b in points("birds", 2, 3):
+            bid = f"{self.d['scene']}-{k + 1}-birds{j + 1}"
+            out.append({"template": PROP_TEMPLATES["birds"], "name": f"Birds{j + 1}", "position": vec([b[0], 0, b[1]]),
+                        "rotation": [0, float(b[2]) if len(b) == 3 else 0.0, 0],
+                        "overrides": {"Scare": {"ActivateOnStage": {"stage": k}}}})
         if "gate" in s:
             out.append(self.gate(s["gate"], where, k, stop))
+        return out
+
+    def path_pickups(self, s, where, k, stop):
+        """Coins and a gun pick-up over the path, at depths relative to the stop."""
+        out = []
+        for j, dz in enumerate(s.get("coins", [])):
+            if not isinstance(dz, (int, float)):
+                fail(f"{where}.coins[{j}]", "coins lie at a depth dz from the stop (a number)")
+            z = stop[2] + float(dz)
+            out.append({"template": PROP_TEMPLATES["coins"], "name": f"Coins{j + 1}",
+                        "position": vec([self.path_x(z) - stop[0], 1.1, float(dz)])})
+        if "gunPickup" in s:
+            g = s["gunPickup"]
+            if not isinstance(g, dict) or not isinstance(g.get("at"), (int, float)) or not isinstance(g.get("item"), str):
+                fail(f"{where}.gunPickup", "a gun pick-up is {\"at\": dz, \"item\": \"items/GunX.json\"}")
+            z = stop[2] + float(g["at"])
+            gid = f"{self.d['scene']}-{k + 1}-gunpickup"
+            # Collected through its notifier (the hero's sensor lies on Ignore Raycast), not by the
+            # sensor itself: the gun is not a coin.
+            out.append({"name": "GunPickup", "id": gid, "position": vec([self.path_x(z) - stop[0], 1.3, float(g["at"])]),
+                        "components": [
+                            {"type": "SphereCollider", "Radius": 0.9, "IsTrigger": True},
+                            {"type": "CollectibleGun", "layer": 2, "item": g["item"]},
+                            {"type": "CollisionNotifier", "TriggerEnter": [{"Collect": "#" + gid, "Layers": 4}]},
+                            {"type": "PowerUp", "rotationSpeed": 90, "amplitude": 0.2, "frequency": 3}],
+                        "children": gun_model(self.color("gun", "ff8a1f"))})
         return out
 
     def topple_crates(self, s, where, k):

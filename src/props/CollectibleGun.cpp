@@ -14,9 +14,11 @@ void CollectibleGun::Collect() {
     if (collected) return;
     if (!item) {
         Props::MissingField(*this, "CollectibleGun", "item");
-    } else {
+    } else if (!item->IsPurchased) {
+        // A gun the player already owns is simply picked up: offering it again for a video would
+        // sell him what he has.
         if (auto* shop = engine::FindObjectOfType<Controllers::ShopController>()) shop->UnlockItem(item);
-        for (engine::Component* c : engine::App::Current()->AllComponents())
+        for (engine::Component* c : engine::App::Current()->AllComponents(true))
             if (auto* view = dynamic_cast<IGunUnlockView*>(c)) {
                 view->SetUnlock(item);
                 view->ShowView();

@@ -9,6 +9,7 @@ class DisablePlatform : public engine::Component {
 public:
     engine::Ref<Enemy> Enemy;
 
+    void Awake() override;
     void Update() override;
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }

@@ -1,6 +1,7 @@
 #include "props/DragTo.h"
 
 #include "engine/core/Reflection.h"
+#include "props/PropFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
@@ -13,6 +14,14 @@ void DragTo::SetDirection() {
     if (glm::length(d) < 1e-5f) return;
     direction = glm::normalize(d);
     hasDirection = true;
+}
+
+void DragTo::OnEnable() {
+    if (!target) {
+        Props::MissingField(*this, "DragTo", "target");
+        return;
+    }
+    if (!hasDirection) SetDirection();
 }
 
 void DragTo::Update() {

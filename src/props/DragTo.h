@@ -1,5 +1,7 @@
 // Trails a target at the bearing it had when told to: once `SetDirection` is called it keeps the
-// same direction to the target at whatever distance it is (a sled behind a runner).
+// same direction to the target at whatever distance it is (a sled behind a runner). Enabling it
+// calls `SetDirection` when no bearing is set yet, so a scene starts it by enabling it (on its
+// first frame, or later through ActivateOnStage).
 #pragma once
 #include <glm/glm.hpp>
 
@@ -16,6 +18,7 @@ public:
 
     void SetDirection();
 
+    void OnEnable() override;
     void Update() override;
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }

@@ -12,9 +12,10 @@ static engine::TypeBuilder<ForceToTarget> reg_ =
     engine::TypeBuilder<ForceToTarget>("ForceToTarget").Base<engine::Component>().Field("Target", &ForceToTarget::Target).Field("Force", &ForceToTarget::Force);
 
 void ForceToTarget::Awake() {
-    Props::CheckFinite(*this, "ForceToTarget", "Force", Force, 0.0f);
+    Props::CheckNonNegative(*this, "ForceToTarget", "Force", Force, 0.0f);
     body = GetComponent<engine::Rigidbody>();
     if (!body) Props::MissingField(*this, "ForceToTarget", "body (a Rigidbody on its object)");
+    else if (!Target) Props::MissingField(*this, "ForceToTarget", "Target");
 }
 
 void ForceToTarget::FixedUpdate() {

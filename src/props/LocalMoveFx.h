@@ -1,9 +1,11 @@
-// Pushes its object far along its own forward axis whenever it is enabled, out of the way of the
-// view (its timing fields are kept for authored scenes and have no effect).
+// Sends its object away along its own forward axis whenever it is enabled: after `Delay` seconds
+// it slides 50 units ahead (or by `Offset`, in its parent's space, when that is set) over
+// `Duration` seconds, gathering speed (birds taking off, a panel flying out of view).
 #pragma once
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
 
 class LocalMoveFx : public engine::Component {
 public:
@@ -12,7 +14,12 @@ public:
     glm::vec3 Offset{0.0f};
 
     void OnEnable() override;
+    void OnDisable() override;
     bool WantsUpdate() const override { return false; }
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }
+
+private:
+    engine::Tween move_;
+    bool checked_ = false;
 };
