@@ -3,11 +3,15 @@
 // class of a kind, creates one of each and initializes them in order.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "analytics/ProgressionStatus.h"
 
 namespace Kernel::Advertising {
 
@@ -42,16 +46,32 @@ public:
     virtual void Initialize(std::function<void()> onInitialized) = 0;
 };
 
+// What an attribution platform is told: purchases, ad revenue and named attribution events.
 class IAttribution {
 public:
     virtual ~IAttribution() = default;
     virtual void Initialize() = 0;
+    virtual void TrackInAppPurchaseEvent(const std::string& currency, double amount, const std::string& itemType, const std::string& itemId) = 0;
+    virtual void TrackAdRevenue(const std::string& network, const std::string& placement, double revenue, const std::string& currency) = 0;
+    virtual void TrackAttributionEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
 };
 
+// What an analytics platform is told: the game's progression, design, resource and error events,
+// ad views and revenue, purchases, and up to three custom dimensions that mark every event after.
 class IAnalyticsComponent {
 public:
     virtual ~IAnalyticsComponent() = default;
     virtual void Initialize() = 0;
+    virtual void TrackInAppPurchaseEvent(const std::string& currency, double amount, const std::string& itemType, const std::string& itemId) = 0;
+    virtual void TrackResourceEvent(Kernel::Analysis::ResourceFlowType flow, const std::string& currency, float amount,
+                                    const std::string& itemType, const std::string& itemId) = 0;
+    virtual void TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& progression01,
+                                       const std::string& progression02, const std::string& progression03) = 0;
+    virtual void TrackErrorEvent(const std::string& severity, const std::string& message) = 0;
+    virtual void TrackDesignEvent(const std::string& eventName, std::optional<float> value) = 0;
+    virtual void TrackAdEvent(const std::string& action, const std::string& adType, const std::string& placement) = 0;
+    virtual void TrackAdRevenue(const std::string& network, const std::string& placement, double revenue, const std::string& currency) = 0;
+    virtual void SetCustomDimension(int index, const std::string& value) = 0;  // index 1..3
 };
 
 // Classes of one kind, in registration order (a static registration object per class).

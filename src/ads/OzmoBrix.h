@@ -59,6 +59,34 @@ public:
     void SetAnalyticsTrackingConsentGranted(bool value);
     void SetTailoredAdsConsentGranted(bool value);
     void OnApplicationPause(bool paused);
+    void TrackInAppPurchaseEvent(const std::string& currency, double amount, const std::string& itemType, const std::string& itemId) {
+        velkBridge->TrackInAppPurchaseEvent(currency, amount, itemType, itemId);
+    }
+    void TrackResourceEvent(Kernel::Analysis::ResourceFlowType flow, const std::string& currency, float amount, const std::string& itemType,
+                            const std::string& itemId) {
+        velkBridge->TrackResourceEvent(flow, currency, amount, itemType, itemId);
+    }
+    void TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& p1) { velkBridge->TrackProgressionEvent(status, p1); }
+    void TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& p1, const std::string& p2) {
+        velkBridge->TrackProgressionEvent(status, p1, p2);
+    }
+    void TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& p1, const std::string& p2, const std::string& p3) {
+        velkBridge->TrackProgressionEvent(status, p1, p2, p3);
+    }
+    void TrackErrorEvent(const std::string& severity, const std::string& message) { velkBridge->TrackErrorEvent(severity, message); }
+    void TrackDesignEvent(const std::string& eventName, std::optional<float> value = std::nullopt) { velkBridge->TrackDesignEvent(eventName, value); }
+    void TrackAdEvent(const std::string& action, const std::string& adType, const std::string& placement) {
+        velkBridge->TrackAdEvent(action, adType, placement);
+    }
+    void TrackAdRevenue(const std::string& network, const std::string& placement, double revenue, const std::string& currency) {
+        velkBridge->TrackAdRevenue(network, placement, revenue, currency);
+    }
+    void TrackAttributionEvent(const std::string& name, const std::map<std::string, std::string>& values = {}) {
+        velkBridge->TrackAttributionEvent(name, values);
+    }
+    void SetCustomDimension01(const std::string& value) { velkBridge->SetCustomDimension01(value); }
+    void SetCustomDimension02(const std::string& value) { velkBridge->SetCustomDimension02(value); }
+    void SetCustomDimension03(const std::string& value) { velkBridge->SetCustomDimension03(value); }
 
     // The game controller's banner: loaded at the bottom, shown at every start menu.
     void LoadBottomBanner(const std::string& placement) override { LoadBanner(BannerPosition::BOTTOM, placement); }

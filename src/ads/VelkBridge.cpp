@@ -47,7 +47,8 @@ void InitializeAll(std::vector<std::unique_ptr<Kind>>& parts, const std::vector<
 
 VelkBridge::VelkBridge()
     : initializationStatus(std::make_shared<InitializationStatus>(static_cast<int32_t>(
-          MediatorTypes::All().size() + AttributionTypes::All().size() + AnalyticsComponentTypes::All().size()))) {}
+          MediatorTypes::All().size() + AttributionTypes::All().size() + AnalyticsComponentTypes::All().size()))),
+      analyticsHelper(std::make_unique<VelkAnalyticsHelper>(*this)) {}
 
 void VelkBridge::Initialize() {
     if (started_) return;
@@ -55,16 +56,63 @@ void VelkBridge::Initialize() {
     Instantiate(mediators, mediatorNames_, "No available mediators found");
     Instantiate(attributions, attributionNames_, "No available attributions found");
     Instantiate(analytics, analyticsNames_, "No available analytics found");
-    // No analytics platform of this build follows ad events or custom dimensions, so those steps
-    // have nothing to register.
+    analyticsHelper->RegisterAdEvents();
+    analyticsHelper->ConfigureCustomDimensions();
     InitializeAll(mediators, mediatorNames_, initializationStatus);
     InitializeAll(attributions, attributionNames_, initializationStatus);
     InitializeAll(analytics, analyticsNames_, initializationStatus);
     initializationStatus->StartInitializationGracePeriod();
+    analyticsHelper->Start();
 }
 
 void VelkBridge::OnApplicationPause(bool paused) {
     for (auto& m : mediators) m->OnApplicationPause(paused);
+    analyticsHelper->OnApplicationPause(paused);
+}
+
+void VelkBridge::TrackInAppPurchaseEvent(const std::string& currency, double amount, const std::string& itemType, const std::string& itemId) {
+    for (auto& a : analytics) a->TrackInAppPurchaseEvent(currency, amount, itemType, itemId);
+    for (auto& a : attributions) a->TrackInAppPurchaseEvent(currency, amount, itemType, itemId);
+}
+void VelkBridge::TrackResourceEvent(Kernel::Analysis::ResourceFlowType flow, const std::string& currency, float amount,
+                                    const std::string& itemType, const std::string& itemId) {
+    for (auto& a : analytics) a->TrackResourceEvent(flow, currency, amount, itemType, itemId);
+}
+void VelkBridge::TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& progression01) {
+    TrackProgressionEvent(status, progression01, "", "");
+}
+void VelkBridge::TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& progression01,
+                                       const std::string& progression02) {
+    TrackProgressionEvent(status, progression01, progression02, "");
+}
+void VelkBridge::TrackProgressionEvent(Kernel::Analysis::ProgressionStatus status, const std::string& progression01,
+                                       const std::string& progression02, const std::string& progression03) {
+    for (auto& a : analytics) a->TrackProgressionEvent(status, progression01, progression02, progression03);
+}
+void VelkBridge::TrackErrorEvent(const std::string& severity, const std::string& message) {
+    for (auto& a : analytics) a->TrackErrorEvent(severity, message);
+}
+void VelkBridge::TrackDesignEvent(const std::string& eventName, std::optional<float> value) {
+    for (auto& a : analytics) a->TrackDesignEvent(eventName, value);
+}
+void VelkBridge::TrackAdEvent(const std::string& action, const std::string& adType, const std::string& placement) {
+    for (auto& a : analytics) a->TrackAdEvent(action, adType, placement);
+}
+void VelkBridge::TrackAdRevenue(const std::string& network, const std::string& placement, double revenue, const std::string& currency) {
+    for (auto& a : analytics) a->TrackAdRevenue(network, placement, revenue, currency);
+    for (auto& a : attributions) a->TrackAdRevenue(network, placement, revenue, currency);
+}
+void VelkBridge::TrackAttributionEvent(const std::string& name, const std::map<std::string, std::string>& values) {
+    for (auto& a : attributions) a->TrackAttributionEvent(name, values);
+}
+void VelkBridge::SetCustomDimension01(const std::string& value) {
+    for (auto& a : analytics) a->SetCustomDimension(1, value);
+}
+void VelkBridge::SetCustomDimension02(const std::string& value) {
+    for (auto& a : analytics) a->SetCustomDimension(2, value);
+}
+void VelkBridge::SetCustomDimension03(const std::string& value) {
+    for (auto& a : analytics) a->SetCustomDimension(3, value);
 }
 void VelkBridge::ValidateIntegration() {
     for (auto& m : mediators) m->ValidateIntegration();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ads/OzmoBrix.h"
 #include "analytics/AnalyticsSdk.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -42,16 +43,19 @@ void AnalyticsSdkProvider::ProgressionEvent(ProgressionStatus status, const std:
     // The game clock of the level too: headless runs play far faster than the wall clock.
     AnalyticsSdk::Shared().Send("analytics", "progression",
                                 {{"status", ProgressionStatusName(status)}, {"progression", progression01}, {"levelTime", engine::Time::TimeSinceLevelLoad()}});
+    if (auto* layer = Kernel::Advertising::OzmoBrix::Existing()) layer->TrackProgressionEvent(status, progression01);
 }
 
 void AnalyticsSdkProvider::DesignEvent(const std::string& eventName) {
     AnalyticsProviderBase::DesignEvent(eventName);
     AnalyticsSdk::Shared().Send("analytics", "design", {{"name", eventName}});
+    if (auto* layer = Kernel::Advertising::OzmoBrix::Existing()) layer->TrackDesignEvent(eventName);
 }
 
 void AnalyticsSdkProvider::DesignEvent(const std::string& eventName, float eventValue) {
     AnalyticsProviderBase::DesignEvent(eventName, eventValue);
     AnalyticsSdk::Shared().Send("analytics", "design", {{"name", eventName}, {"value", eventValue}});
+    if (auto* layer = Kernel::Advertising::OzmoBrix::Existing()) layer->TrackDesignEvent(eventName, eventValue);
 }
 
 void AnalyticsSdkProvider::ResourceEvent(ResourceFlowType flowType, int32_t amount, const std::string& currency, const std::string& type,
@@ -59,6 +63,8 @@ void AnalyticsSdkProvider::ResourceEvent(ResourceFlowType flowType, int32_t amou
     AnalyticsProviderBase::ResourceEvent(flowType, amount, currency, type, id);
     AnalyticsSdk::Shared().Send("analytics", "resource",
                                 {{"flow", ResourceFlowTypeName(flowType)}, {"amount", amount}, {"currency", currency}, {"type", type}, {"id", id}});
+    if (auto* layer = Kernel::Advertising::OzmoBrix::Existing())
+        layer->TrackResourceEvent(flowType, currency, static_cast<float>(amount), type, id);
 }
 
 }  // namespace Kernel::Analysis

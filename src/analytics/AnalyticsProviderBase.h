@@ -27,7 +27,8 @@ public:
     bool WantsLateUpdate() const override { return false; }
 };
 
-// The release provider: the log lines, and the same events to the analytics SDK.
+// The release provider: the log lines, and the same events to the analytics SDK and to the
+// mediation layer's analytics platforms.
 class AnalyticsSdkProvider : public AnalyticsProviderBase {
 public:
     void ProgressionEvent(ProgressionStatus status, const std::string& progression01) override;

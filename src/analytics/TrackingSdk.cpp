@@ -21,4 +21,9 @@ void TrackingSdk::RecordCustomEvent(const std::string& key) {
     AnalyticsSdk::Shared().Send("tracking", key);
 }
 
+void TrackingSdk::RecordEvent(const std::string& name, const nlohmann::json& params) {
+    engine::Log::Debug("[Tracking SDK] event {0}", name);
+    AnalyticsSdk::Shared().Send("tracking", name, params);
+}
+
 }  // namespace Kernel::Analysis

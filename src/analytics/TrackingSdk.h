@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/kernel/Services.h"
 
 namespace Kernel::Analysis {
@@ -16,6 +18,8 @@ public:
 
     void Init(const std::string& appKey, const std::string& channel);
     void RecordCustomEvent(const std::string& key) override;
+    // A named event with values (purchases, ad revenue, attribution events).
+    void RecordEvent(const std::string& name, const nlohmann::json& params);
 
 private:
     std::mutex mutex_;

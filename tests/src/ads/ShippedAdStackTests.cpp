@@ -30,11 +30,8 @@ TEST_F(AdsTest, ShippedTemplateWiresTheSimulatingAndTheReleaseProvider) {
         engine::Destroy(obj);
         app.Frame();
     }
-    // The mediation layer says, as it should, that this build has no attribution or analytics
-    // platform of its own; nothing else may warn.
-    for (const auto& line : log.Lines())
-        if (line.text != "No available attributions found" && line.text != "No available analytics found")
-            EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
+    // The layer finds its mediator and its local analytics and attribution platforms: nothing warns.
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
     engine::Assets::Clear();
     engine::Assets::SetContentDir("content");
 }
