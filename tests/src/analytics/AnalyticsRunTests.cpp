@@ -92,6 +92,7 @@ TEST(AnalyticsRun, TheTutorialAndTheFirstWatchedVideoReachTheLog) {
     ASSERT_EQ(status, 0);
     int ever = 0, session = 0;
     for (const Logged& l : again) {
+        if (l.sdk != "analytics") continue;  // the mediation layer's platform logs its copy
         ever += l.name.rfind("Rewarded:FirstWatched:", 0) == 0;
         session += l.name.rfind("Rewarded:FirstWatchedSession:", 0) == 0;
     }
