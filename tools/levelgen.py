@@ -579,7 +579,10 @@ class Level:
             x, z, w, h, dd = p["box"]
             pname = p.get("name", f"Platform{j + 1}")
             platforms[pname] = {"top": h}
-            children.append(box(pname, [x, h / 2, z], [w, h, dd], self.color("platform", "8a7f72"), layer="Obstacle"))
+            plat = box(pname, [x, h / 2, z], [w, h, dd], self.color("platform", "8a7f72"), layer="Obstacle")
+            # Its top is navigation mesh, linked to the ground by jumps, so enemies on it come down.
+            plat["components"].append({"type": "NavMeshSource"})
+            children.append(plat)
         for j, wdesc in enumerate(s.get("walls", [])):
             if len(wdesc) not in (5, 6):
                 fail(f"{where}.walls[{j}]", "a wall is [x, z, width, height, depth] with an optional yaw")

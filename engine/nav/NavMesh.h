@@ -26,6 +26,9 @@ struct NavMeshBuildSettings {
     float agentRadius = 0.3f;     // walls and ledges are kept this far from the walkable edge
     float agentMaxClimb = 0.4f;
     float agentMaxSlope = 45.0f;
+    // A walkable edge with mesh this far below it (and more than a climb) is linked to that mesh:
+    // agents jump down there. 0: no links, a ledge is the end of the walk.
+    float agentMaxDrop = 4.0f;
     float minRegionSize = 4.0f;   // islands smaller than this side (in cells) are dropped
     float mergeRegionSize = 20.0f;
     float edgeMaxLength = 12.0f;

@@ -3,6 +3,8 @@
 // transform every frame. An agent enabled before the level's mesh exists joins it the moment the
 // mesh is built; one enabled away from the mesh waits, off the mesh, for the next build.
 #pragma once
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -35,8 +37,8 @@ public:
     // 0 (most important) to 99; kept for authored content: the crowd weighs every agent alike.
     int AvoidancePriority() const { return avoidancePriority_; }
     void SetAvoidancePriority(int v);
-    // Our meshes have no off-mesh links and the crowd re-plans invalid paths by itself; both flags
-    // are kept for authored content.
+    // Agents always take the mesh's jump-down links where a path needs them, and the crowd
+    // re-plans invalid paths by itself; both flags are kept for authored content.
     bool AutoTraverseOffMeshLink() const { return autoTraverseOffMeshLink_; }
     void SetAutoTraverseOffMeshLink(bool v) { autoTraverseOffMeshLink_ = v; }
     bool AutoRepath() const { return autoRepath_; }
@@ -68,7 +70,10 @@ public:
     bool Warp(const glm::vec3& position);
 
     // ---- state ----
-    bool IsOnNavMesh() const { return crowdIndex_ >= 0; }
+    // Standing on the mesh or in the air on one of its jump-down links.
+    bool IsOnNavMesh() const { return crowdIndex_ >= 0 || jumping_; }
+    // In the air between a ledge and the mesh below it; it lands on its own and walks on.
+    bool IsTraversingLink() const { return jumping_; }
     glm::vec3 Velocity() const;
     glm::vec3 DesiredVelocity() const;
     // Along the planned path to the destination: 0 without a destination, Infinity while the path
@@ -125,6 +130,18 @@ private:
     glm::vec3 requestedFrom_{0.0f};    // the destination as wanted when last sent
     glm::vec3 requestedTarget_{0.0f};  // the mesh point last sent
     glm::vec3 lastWritten_{0.0f}; // transform position last written, to notice teleports
+    uint64_t targetRef_ = 0;      // mesh polygon of the destination as last sent
+    // Jumping down: the path to the destination leads over a link; the crowd walks the agent to its
+    // start, then the world flies it along a ballistic arc to the end and puts it back in the crowd.
+    bool viaLink_ = false;        // walking to a link's start instead of the destination
+    bool jumping_ = false;        // in the air (out of the crowd)
+    glm::vec3 linkStart_{0.0f};
+    glm::vec3 linkEnd_{0.0f};
+    glm::vec3 jumpFrom_{0.0f};
+    float jumpTime_ = 0.0f;
+    float jumpDuration_ = 0.0f;
+    float jumpUpSpeed_ = 0.0f;
+    float nextLinkPlan_ = 0.0f;   // world clock before which a failed link search is not repeated
 };
 
 }  // namespace engine

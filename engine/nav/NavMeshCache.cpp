@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 // Bumped whenever the build steps change what comes out for the same input.
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;  // 2: jump-down links
 constexpr char kMagic[8] = {'W', 'S', 'N', 'A', 'V', 'M', 'S', 'H'};
 // A run opens a dozen levels; more distinct meshes than this (tools, tests) start over.
 constexpr size_t kMemoryEntries = 64;
@@ -68,7 +68,7 @@ std::string NavMeshCache::DefaultDirectory() {
 uint64_t NavMeshCache::Key(const NavMeshBuildSettings& s, const float* verts, int vertexCount, const int* tris, int triangleCount) {
     Hasher h;
     h.Value(kFormat);
-    for (float f : {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope, s.minRegionSize,
+    for (float f : {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope, s.agentMaxDrop, s.minRegionSize,
                     s.mergeRegionSize, s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError})
         h.Value(f);
     h.Value(vertexCount);

@@ -20,6 +20,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshDebugDraw.h"
+#include "engine/nav/NavMeshSource.h"
 #include "engine/nav/detail/NavImpl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsDebugDraw.h"
@@ -44,6 +45,58 @@ constexpr float kArriveEpsilon = 0.01f;
 constexpr float kBrakingShare = 0.75f;
 // A transform moved further than this since the agent wrote it was moved by someone else.
 constexpr float kTeleportDistance = 1e-3f;
+// Jumping down a link: how far from its start an agent takes off, how high above the higher end
+// the arc peaks, the fall's pull (a game's, snappier than the earth's), and how long a failed
+// search for a way over the links is not repeated.
+constexpr float kTakeOffDistance = 0.25f;
+constexpr float kJumpRise = 0.5f;
+constexpr float kJumpGravity = 20.0f;
+constexpr float kLinkReplanDelay = 1.0f;
+constexpr int kMaxLinkPath = 256;
+constexpr unsigned short kJumpFlag = 1u << NavMesh::JumpArea;
+
+// Whether a collider's shape goes into the mesh: the ground, and what is marked to be built over.
+bool FeedsMesh(const Collider* c, int groundLayer) {
+    if (c->IsTrigger()) return false;
+    const SceneObject* o = c->GetSceneObject();
+    return o->Layer() == groundLayer || o->GetComponent<NavMeshSource>() != nullptr;
+}
+
+// Recast sees surfaces, not volumes: under a source taller than an agent the ground inside it would
+// be an enclosed walkable room. Downward-facing slices across the shape (its upright outline,
+// every 1.5 m from 1 m above its foot up to below its top) give that room no head room, so only the
+// top is walkable there. Vertices from `first` are the source's own.
+void AppendFloorsInside(std::vector<glm::vec3>& verts, std::vector<int>& tris, size_t first, const NavMeshBuildSettings& s) {
+    if (verts.size() - first < 3) return;
+    float bottom = std::numeric_limits<float>::max(), top = -bottom;
+    std::vector<glm::vec2> pts;
+    for (size_t i = first; i < verts.size(); ++i) {
+        bottom = std::min(bottom, verts[i].y);
+        top = std::max(top, verts[i].y);
+        pts.emplace_back(verts[i].x, verts[i].z);
+    }
+    // The outline: a convex hull (monotone chain), counter-clockwise.
+    std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<glm::vec2> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0.0f) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0.0f) --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    if (hull.size() < 3) return;
+    for (float y = bottom + 1.0f; y < top - s.agentMaxClimb - 0.2f; y += 1.5f) {
+        const int base = static_cast<int>(verts.size());
+        for (const glm::vec2& p : hull) verts.emplace_back(p.x, y, p.y);
+        // A fan wound to face down (the hull runs counter-clockwise seen from above).
+        for (int i = 1; i + 1 < static_cast<int>(hull.size()); ++i) tris.insert(tris.end(), {base, base + i, base + i + 1});
+    }
+}
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
@@ -75,6 +128,83 @@ float CornerDistance(const dtCrowdAgent* ag, bool& complete) {
     }
     if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) complete = true;
     return d;
+}
+
+// Jump-down links: from points along every outer edge of the mesh to the mesh straight below a
+// short step beyond that edge, when it lies more than a climb and at most `agentMaxDrop` lower. A
+// tower's top, a ledge or a bridge then joins the ground around it, one way. The edges are read
+// from a first, link-less mesh of the same data.
+constexpr float kLinkSpacing = 0.75f;
+constexpr float kLinkReach[] = {0.8f, 1.2f, 1.7f, 2.3f};
+
+void FindJumpLinks(const NavMeshBuildSettings& s, unsigned char* data, int dataSize, std::vector<float>& links) {
+    links.clear();
+    if (!(s.agentMaxDrop > s.agentMaxClimb)) return;
+    dtNavMesh* mesh = dtAllocNavMesh();
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    if (!mesh || !query || dtStatusFailed(mesh->init(data, dataSize, 0)) || dtStatusFailed(query->init(mesh, 512))) {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        return;
+    }
+    const dtNavMesh& m = *mesh;
+    const dtMeshTile* tile = m.getTile(0);
+    dtQueryFilter all;
+    all.setIncludeFlags(0xFFFF);
+    const float drop = s.agentMaxDrop;
+    if (tile && tile->header) {
+        const dtPolyRef base = m.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() != DT_POLYTYPE_GROUND) continue;
+            const dtPolyRef ref = base | static_cast<dtPolyRef>(i);
+            glm::vec3 centre(0.0f);
+            for (int k = 0; k < p.vertCount; ++k) centre += V(&tile->verts[p.verts[k] * 3]);
+            centre /= static_cast<float>(p.vertCount);
+            for (int e = 0; e < p.vertCount; ++e) {
+                if (p.neis[e] != 0) continue;  // shared with another polygon
+                const glm::vec3 a = V(&tile->verts[p.verts[e] * 3]);
+                const glm::vec3 b = V(&tile->verts[p.verts[(e + 1) % p.vertCount] * 3]);
+                glm::vec2 along(b.x - a.x, b.z - a.z);
+                const float len = glm::length(along);
+                if (len < 1e-3f) continue;
+                along /= len;
+                glm::vec2 out(along.y, -along.x);
+                if (glm::dot(out, glm::vec2(0.5f * (a.x + b.x) - centre.x, 0.5f * (a.z + b.z) - centre.z)) < 0.0f) out = -out;
+                const int samples = std::max(1, static_cast<int>(len / kLinkSpacing));
+                for (int j = 0; j < samples; ++j) {
+                    const glm::vec3 onEdge = glm::mix(a, b, (static_cast<float>(j) + 0.5f) / static_cast<float>(samples));
+                    float top[3];
+                    if (dtStatusFailed(query->closestPointOnPoly(ref, &onEdge.x, top, nullptr))) continue;
+                    for (float reach : kLinkReach) {
+                        const float probe[3] = {top[0] + out.x * reach, top[1] - 0.5f * drop, top[2] + out.y * reach};
+                        const float ext[3] = {0.05f, 0.5f * drop, 0.05f};
+                        dtPolyRef below[16];
+                        int n = 0;
+                        query->queryPolygons(probe, ext, &all, below, &n, 16);
+                        bool found = false;
+                        float best[3] = {0, -std::numeric_limits<float>::max(), 0};
+                        for (int k = 0; k < n; ++k) {
+                            if (below[k] == ref) continue;
+                            const float at[3] = {probe[0], top[1], probe[2]};
+                            float land[3];
+                            bool over = false;
+                            if (dtStatusFailed(query->closestPointOnPoly(below[k], at, land, &over)) || !over) continue;
+                            const float fall = top[1] - land[1];
+                            if (fall <= s.agentMaxClimb || fall > drop || land[1] <= best[1]) continue;
+                            dtVcopy(best, land);
+                            found = true;
+                        }
+                        if (!found) continue;  // a wall or a gap: a step further out
+                        links.insert(links.end(), {top[0], top[1], top[2], best[0], best[1], best[2]});
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
 }
 
 // Voxelises the triangles and packs the walkable surface into Detour's tile data (dtAlloc'd).
@@ -196,6 +326,31 @@ bool Bake(const NavMeshBuildSettings& s, std::vector<float>& fv, int nverts, con
         Log::Error("navigation: cannot pack the mesh ({0} polygons)", pmesh->npolys);
         return false;
     }
+    std::vector<float> links;
+    FindJumpLinks(s, *data, *dataSize, links);
+    const int nlinks = static_cast<int>(links.size() / 6);
+    if (nlinks == 0) return true;
+    std::vector<float> radii(static_cast<size_t>(nlinks), s.agentRadius);
+    std::vector<unsigned char> dirs(static_cast<size_t>(nlinks), 0), linkAreas(static_cast<size_t>(nlinks), NavMesh::JumpArea);
+    std::vector<unsigned short> linkFlags(static_cast<size_t>(nlinks), static_cast<unsigned short>(1u << NavMesh::JumpArea));
+    std::vector<unsigned int> ids(static_cast<size_t>(nlinks));
+    for (int i = 0; i < nlinks; ++i) ids[i] = static_cast<unsigned int>(i);
+    params.offMeshConVerts = links.data();
+    params.offMeshConRad = radii.data();
+    params.offMeshConDir = dirs.data();
+    params.offMeshConAreas = linkAreas.data();
+    params.offMeshConFlags = linkFlags.data();
+    params.offMeshConUserID = ids.data();
+    params.offMeshConCount = nlinks;
+    unsigned char* linked = nullptr;
+    int linkedSize = 0;
+    if (!dtCreateNavMeshData(&params, &linked, &linkedSize)) {
+        Log::Error("navigation: cannot pack the mesh with its {0} jump links; agents stay on the ledges they stand on", nlinks);
+        return true;
+    }
+    dtFree(*data);
+    *data = linked;
+    *dataSize = linkedSize;
     return true;
 }
 
@@ -225,7 +380,8 @@ int NavImpl::FilterFor(int areaMask) {
         return 0;
     }
     filterMasks[filterCount] = flags;
-    if (crowd) crowd->getEditableFilter(filterCount)->setIncludeFlags(static_cast<unsigned short>(flags));
+    // The crowd would slide an agent along a link; jumps are flown by the world instead.
+    if (crowd) crowd->getEditableFilter(filterCount)->setIncludeFlags(static_cast<unsigned short>(flags & ~kJumpFlag));
     return filterCount++;
 }
 
@@ -269,7 +425,7 @@ void NavMeshWorld::EnsureBuilt() {
     const int ground = Layers::NameToLayer("Ground");
     if (ground < 0) return;
     for (Collider* c : App::Current()->FindObjectsOfType<Collider>())
-        if (c->GetSceneObject()->Layer() == ground && !c->IsTrigger() && c->IsActiveAndEnabled()) {
+        if (FeedsMesh(c, ground) && c->IsActiveAndEnabled()) {
             Build();  // an empty world stays quiet
             return;
         }
@@ -293,7 +449,7 @@ void NavMeshWorld::OnSceneLoaded(Scene& scene) {
     if (ground < 0) return;
     App* app = App::Current();
     for (Collider* c : app->FindObjectsOfType<Collider>())
-        if (c->GetSceneObject()->GetScene() == &scene && c->GetSceneObject()->Layer() == ground && !c->IsTrigger()) {
+        if (c->GetSceneObject()->GetScene() == &scene && FeedsMesh(c, ground)) {
             Build();
             return;
         }
@@ -306,7 +462,7 @@ void NavMeshWorld::OnSceneUnloading(Scene& scene) {
     const int ground = Layers::NameToLayer("Ground");
     bool other = false;
     for (Collider* c : App::Current()->FindObjectsOfType<Collider>())
-        if (c->GetSceneObject()->GetScene() != &scene && c->GetSceneObject()->Layer() == ground && !c->IsTrigger()) other = true;
+        if (c->GetSceneObject()->GetScene() != &scene && FeedsMesh(c, ground)) other = true;
     if (other) Build(&scene);
     else Clear();
 }
@@ -331,10 +487,12 @@ bool NavMeshWorld::Build(const Scene* excluding) {
     std::vector<const Scene*> sources;
     for (Collider* c : App::Current()->FindObjectsOfType<Collider>()) {
         SceneObject* o = c->GetSceneObject();
-        if (o->Layer() != ground || c->IsTrigger() || !c->IsActiveAndEnabled()) continue;
+        if (!FeedsMesh(c, ground) || !c->IsActiveAndEnabled()) continue;
         if (excluding && o->GetScene() == excluding) continue;
         if (!c->Problem().empty()) continue;  // the physics world names it
+        const size_t first = verts.size();
         c->AppendTriangles(verts, tris);
+        if (o->Layer() != ground) AppendFloorsInside(verts, tris, first, settings_);
         if (std::find(sources.begin(), sources.end(), o->GetScene()) == sources.end()) sources.push_back(o->GetScene());
     }
     if (tris.empty()) {
@@ -432,6 +590,7 @@ bool NavMeshWorld::BuildFromTriangles(const std::vector<glm::vec3>& vertices, co
     // Agents that were waiting (enabled before the mesh, or carried over from the old one).
     for (auto& a : impl_->agents)
         if (NavMeshAgent* agent = a.Get()) {
+            if (agent->jumping_) continue;  // placed where it lands
             Place(agent, agent->GetTransform().Position() - glm::vec3(0, agent->baseOffset_, 0));
             agent->paramsDirty_ = true;
             if (agent->hasDestination_) agent->requestPending_ = true;
@@ -467,6 +626,7 @@ bool NavMeshWorld::SamplePosition(const glm::vec3& source, NavMeshHit& hit, floa
 void NavMeshWorld::Register(NavMeshAgent* agent) {
     if (agent->registered_) return;
     agent->registered_ = true;
+    if (agent->jumping_) return;  // still listed, finishing a jump begun before it was disabled
     impl_->agents.push_back(agent);
     agent->paramsDirty_ = true;
     if (agent->hasDestination_) agent->requestPending_ = true;
@@ -477,6 +637,10 @@ void NavMeshWorld::Unregister(NavMeshAgent* agent) {
     if (agent->crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent->crowdIndex_);
     agent->crowdIndex_ = -1;
     agent->registered_ = false;
+    agent->viaLink_ = false;
+    // A jump in the air ends on the ground whatever happens to the agent meanwhile; it leaves the
+    // list when it lands.
+    if (agent->jumping_) return;
     auto& list = impl_->agents;
     list.erase(std::remove_if(list.begin(), list.end(), [agent](const Ref<NavMeshAgent>& r) { return r.Id() == agent->Id() || !r; }),
                list.end());
@@ -501,6 +665,8 @@ static dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, int filter, float maxS
 
 void NavMeshWorld::Place(NavMeshAgent* agent, const glm::vec3& position) {
     NavImpl& n = *impl_;
+    agent->jumping_ = false;
+    agent->viaLink_ = false;
     if (agent->crowdIndex_ >= 0 && n.crowd) n.crowd->removeAgent(agent->crowdIndex_);
     agent->crowdIndex_ = -1;
     if (!n.crowd) return;
@@ -538,6 +704,9 @@ void NavMeshWorld::RequestTarget(NavMeshAgent* agent) {
     agent->arrived_ = false;
     agent->hasRequest_ = true;
     agent->requestedFrom_ = agent->destination_;
+    agent->viaLink_ = false;
+    agent->targetRef_ = 0;
+    agent->nextLinkPlan_ = 0.0f;
     const dtCrowdAgent* ag = n.crowd->getAgent(agent->crowdIndex_);
     dtPolyRef ref = 0;
     float nearest[3];
@@ -549,7 +718,81 @@ void NavMeshWorld::RequestTarget(NavMeshAgent* agent) {
         return;
     }
     agent->requestedTarget_ = V(nearest);
+    agent->targetRef_ = ref;
     n.crowd->requestMoveTarget(agent->crowdIndex_, ref, nearest);
+}
+
+void NavMeshWorld::PlanLink(NavMeshAgent* agent) {
+    NavImpl& n = *impl_;
+    agent->nextLinkPlan_ = clock_ + kLinkReplanDelay;
+    const dtCrowdAgent* ag = n.crowd->getAgent(agent->crowdIndex_);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(static_cast<unsigned short>(agent->areaMask_ & 0xFFFF));
+    if (!(filter.getIncludeFlags() & kJumpFlag)) return;
+    dtPolyRef path[kMaxLinkPath];
+    int count = 0;
+    const auto target = static_cast<dtPolyRef>(agent->targetRef_);
+    if (dtStatusFailed(n.query->findPath(ag->corridor.getFirstPoly(), target, ag->npos, &agent->requestedTarget_.x, &filter, path, &count,
+                                         kMaxLinkPath)))
+        return;
+    // The first link on the way: the crowd takes the agent to its start.
+    for (int i = 1; i < count; ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(n.mesh->getTileAndPolyByRef(path[i], &tile, &poly)) || poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+        float start[3], end[3];
+        if (dtStatusFailed(n.mesh->getOffMeshConnectionPolyEndPoints(path[i - 1], path[i], start, end))) return;
+        agent->viaLink_ = true;
+        agent->linkStart_ = V(start);
+        agent->linkEnd_ = V(end);
+        n.crowd->requestMoveTarget(agent->crowdIndex_, path[i - 1], start);
+        return;
+    }
+}
+
+void NavMeshWorld::BeginJump(NavMeshAgent* agent) {
+    NavImpl& n = *impl_;
+    const dtCrowdAgent* ag = n.crowd->getAgent(agent->crowdIndex_);
+    const glm::vec3 from = V(ag->npos), to = agent->linkEnd_;
+    n.crowd->removeAgent(agent->crowdIndex_);
+    agent->crowdIndex_ = -1;
+    agent->viaLink_ = false;
+    agent->jumping_ = true;
+    agent->jumpFrom_ = from;
+    agent->jumpTime_ = 0.0f;
+    const float apex = std::max(from.y, to.y) + kJumpRise;
+    agent->jumpUpSpeed_ = std::sqrt(2.0f * kJumpGravity * (apex - from.y));
+    agent->jumpDuration_ = (agent->jumpUpSpeed_ + std::sqrt(2.0f * kJumpGravity * (apex - to.y))) / kJumpGravity;
+    StepJump(agent, 0.0f);
+}
+
+void NavMeshWorld::StepJump(NavMeshAgent* agent, float dt) {
+    Transform& t = agent->GetTransform();
+    const glm::vec3 offset(0, agent->baseOffset_, 0);
+    if (agent->updatePosition_) {
+        const glm::vec3 moved = t.Position() - agent->lastWritten_;
+        if (agent->jumpTime_ > 0.0f && glm::dot(moved, moved) > kTeleportDistance * kTeleportDistance) {
+            // Someone else moved it mid-air (a warp, a scripted leap): the jump ends where it was put.
+            agent->jumping_ = false;
+            if (agent->registered_) Place(agent, t.Position() - offset);
+            return;
+        }
+    }
+    agent->jumpTime_ += dt;
+    const float time = std::min(agent->jumpTime_, agent->jumpDuration_);
+    const float u = agent->jumpDuration_ > 0.0f ? time / agent->jumpDuration_ : 1.0f;
+    glm::vec3 p = glm::mix(agent->jumpFrom_, agent->linkEnd_, u);
+    p.y = u >= 1.0f ? agent->linkEnd_.y : agent->jumpFrom_.y + agent->jumpUpSpeed_ * time - 0.5f * kJumpGravity * time * time;
+    if (agent->updatePosition_) {
+        t.SetPosition(p + offset);
+        agent->lastWritten_ = p + offset;
+    }
+    const glm::vec3 flat(agent->linkEnd_.x - agent->jumpFrom_.x, 0.0f, agent->linkEnd_.z - agent->jumpFrom_.z);
+    if (agent->updateRotation_ && dt > 0.0f && glm::dot(flat, flat) > 1e-4f)
+        t.SetRotation(Math::RotateTowards(t.Rotation(), Math::LookRotation(glm::normalize(flat)), agent->angularSpeed_ * dt));
+    if (u < 1.0f) return;
+    agent->jumping_ = false;
+    if (agent->registered_) Place(agent, agent->linkEnd_);
 }
 
 void NavMeshWorld::Stop(NavMeshAgent* agent) {
@@ -577,12 +820,18 @@ void NavMeshWorld::Update() {
     NavImpl& n = *impl_;
     if (!n.crowd) return;
     const float dt = Time::DeltaTime();
+    clock_ += std::max(0.0f, dt);
     auto& list = n.agents;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<NavMeshAgent>& r) { return !r; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<NavMeshAgent>& r) { return !r || (!r->registered_ && !r->jumping_); }),
+               list.end());
 
-    // Wishes and teleports into the crowd.
+    // Wishes and teleports into the crowd; jumps in the air.
     for (auto& r : list) {
         NavMeshAgent* a = r.Get();
+        if (a->jumping_) {
+            StepJump(a, dt);
+            continue;
+        }
         if (a->crowdIndex_ < 0) continue;
         if (a->updatePosition_) {
             const glm::vec3 p = a->GetTransform().Position();
@@ -600,6 +849,10 @@ void NavMeshWorld::Update() {
             if (a->requestPending_ ||
                 (a->arrived_ && glm::length(np - a->requestedTarget_) > a->stoppingDistance_ + kResumeMargin))
                 RequestTarget(a);
+            // A path that ends short of its goal may get there over a jump-down link.
+            if (!a->viaLink_ && !a->requestPending_ && !a->arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                ag->corridor.getLastPoly() != static_cast<dtPolyRef>(a->targetRef_) && clock_ >= a->nextLinkPlan_)
+                PlanLink(a);
         }
         // Braking: the fastest speed from which the agent can still stop at its stopping distance.
         // The crowd itself slows agents within two radii of the goal; that is undone here as far as
@@ -607,7 +860,7 @@ void NavMeshWorld::Update() {
         float maxSpeed = a->speed_;
         bool complete = false;
         const float left = CornerDistance(ag, complete);
-        if (complete && !a->arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        if (complete && !a->arrived_ && !a->viaLink_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
             // Braking plans with part of the acceleration so the crowd's per-frame limit can follow.
             if (a->autoBraking_)
                 maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * kBrakingShare * a->acceleration_ * std::max(0.0f, left - a->stoppingDistance_)));
@@ -624,12 +877,22 @@ void NavMeshWorld::Update() {
 
     if (dt > 0.0f) n.crowd->update(dt, nullptr);
 
-    // Arrivals, then the crowd's poses into the transforms.
+    // Take-offs and arrivals, then the crowd's poses into the transforms.
     for (auto& r : list) {
         NavMeshAgent* a = r.Get();
         if (a->crowdIndex_ < 0) continue;
         const dtCrowdAgent* ag = n.crowd->getAgent(a->crowdIndex_);
-        if (a->hasDestination_ && !a->isStopped_ && !a->arrived_ && !a->requestPending_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        if (a->viaLink_) {
+            const glm::vec3 np = V(ag->npos);
+            if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED || ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+                a->viaLink_ = false;
+                a->requestPending_ = a->hasDestination_;
+            } else if (!a->isStopped_ && glm::length(glm::vec2(np.x - a->linkStart_.x, np.z - a->linkStart_.z)) <= kTakeOffDistance &&
+                       std::abs(np.y - a->linkStart_.y) <= 0.5f) {
+                BeginJump(a);
+                continue;
+            }
+        } else if (a->hasDestination_ && !a->isStopped_ && !a->arrived_ && !a->requestPending_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
             bool complete = false;
             const float left = CornerDistance(ag, complete);
             if (complete && left <= a->stoppingDistance_ + kArriveEpsilon) {

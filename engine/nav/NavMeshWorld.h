@@ -1,6 +1,7 @@
-// The navigation of one App: builds the level's mesh from the colliders on the "Ground" layer when
-// a scene is loaded (or on request), answers samplings, and runs the crowd of agents once per
-// frame after the components' updates, writing each agent's pose into its transform.
+// The navigation of one App: builds the level's mesh from the colliders on the "Ground" layer (and
+// the NavMeshSource ones) when a scene is loaded (or on request), answers samplings, and runs the
+// crowd of agents once per frame after the components' updates, writing each agent's pose into its
+// transform.
 #pragma once
 #include <memory>
 #include <string>
@@ -67,7 +68,13 @@ public:
     const nav_detail::NavImpl& Impl() const { return *impl_; }
 
 private:
+    // Jump-down links (see NavMeshAgent): the path over one, the take-off, a frame in the air.
+    void PlanLink(NavMeshAgent* agent);
+    void BeginJump(NavMeshAgent* agent);
+    void StepJump(NavMeshAgent* agent, float dt);
+
     NavMeshBuildSettings settings_;
+    float clock_ = 0.0f;  // seconds of navigation run, for throttling searches
     std::unique_ptr<nav_detail::NavImpl> impl_;
     int buildCount_ = 0;
     bool initialBuildPending_ = false;

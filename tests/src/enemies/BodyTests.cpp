@@ -3,8 +3,10 @@
 #include "EnemyFixture.h"
 #include "enemies/ShakerShaker.h"
 #include "engine/core/Log.h"
+#include "engine/core/Layers.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSource.h"
 #include "engine/nav/NavMeshWorld.h"
 
 using namespace enemytest;
@@ -239,6 +241,55 @@ TEST_F(EnemyTest, MediatorAppliesEarlyWishesWhenItsAgentAppears) {
     EXPECT_FLOAT_EQ(m->Agent()->Speed(), 3.0f);
     EXPECT_TRUE(m->Agent()->HasDestination());
     EXPECT_NEAR(m->GetTransform().Position().y, 0.0f, 0.15f) << "placed on the mesh";
+}
+
+// An angry enemy standing on a tower, a ledge or a step, or a boss on one, comes down off its edge
+// and runs at the player below instead of running in place on top.
+TEST_F(EnemyTest, AnAngryEnemyOnARaisedPlatformComesDownAndReachesThePlayer) {
+    engine::Layers::SetName(8, "Ground");
+    engine::Layers::SetName(9, "Obstacle");
+    struct Case {
+        const char* what;
+        float height;
+        bool boss;
+    } cases[] = {{"enemy on a tower", 2.2f, false}, {"enemy on a ledge", 1.4f, false}, {"enemy on a step", 0.8f, false},
+                 {"boss on a tower", 2.6f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<engine::SceneObject*> made;
+        engine::SceneObject* floor = app.CreateObject("Floor");
+        floor->SetLayer(8);
+        floor->GetTransform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->SetSize({30, 1, 30});
+        engine::SceneObject* tower = app.CreateObject("Tower");
+        tower->SetLayer(9);
+        tower->GetTransform().SetPosition({0, c.height / 2, 0});
+        tower->AddComponent<engine::BoxCollider>()->SetSize({2.5f, c.height, 2.5f});
+        tower->AddComponent<engine::NavMeshSource>();
+        ASSERT_TRUE(engine::NavMeshWorld::Get()->Build());
+        player->GetTransform().SetPosition({1, 0, -9});
+        Enemy* enemy = nullptr;
+        if (c.boss) {
+            auto b = Make<EnemyBoss>({0, c.height, 0}, nullptr, [](EnemyBoss& e) { e.ConfigRunAway.BoundsToRun = 0; });
+            enemy = b.enemy;
+            made.push_back(b.root);
+        } else {
+            auto b = Make({0, c.height, 0});
+            enemy = b.enemy;
+            made.push_back(b.root);
+        }
+        Frames(1);
+        enemy->Aggression();
+        float t = 0.0f;
+        for (; t < 8.0f && enemy->GetState() != Enemy::State::Attack; t += 0.02f) Frames(1);
+        EXPECT_EQ(enemy->GetState(), Enemy::State::Attack) << "stuck at y " << enemy->GetTransform().Position().y;
+        EXPECT_LT(t, 5.0f);
+        EXPECT_NEAR(enemy->GetTransform().Position().y, 0.0f, 0.1f);
+        for (engine::SceneObject* o : made) app.DestroyImmediate(o);
+        app.DestroyImmediate(floor);
+        app.DestroyImmediate(tower);
+        player->dead = false;
+    }
 }
 
 TEST_F(EnemyTest, MediatorAwayFromTheMeshNeverMakesAnAgent) {
