@@ -3,13 +3,25 @@
 // level, and the game with the network offline. WRAP_SCREENSHOT_DIR keeps the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 
 #include "ads/HyperRewarded.h"
 #include "ads/LocalAdNetwork.h"
 #include "ads/LocalAdOverlay.h"
 #include "ads/Rewarded.h"
+#include "economy/controllers/ShopController.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "play/Player.h"
+#include "screens/gameend/LoseView.h"
+#include "screens/hud/StartView.h"
+#include "screens/shop/SoftShopTabView.h"
 #include "tests/src/screens/ShippedGameFixture.h"
 
 using namespace Kernel::Advertising;
@@ -148,3 +160,143 @@ TEST_F(ShippedAdsTest, OfflineTheGameGoesOnWithoutAds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped game over the local ad network, driven with the pointer as a player drives it, with
+// videos short enough to watch ten of them to the end.
+class VideoRunTest : public ShippedAdsTest {
+protected:
+    void SetUp() override {
+        ShippedAdsTest::SetUp();
+        LocalAdNetwork::Config c = LocalAdNetwork::Shared().GetConfig();
+        c.rewardedSeconds = 0.6f;
+        LocalAdNetwork::Shared().SetConfig(c);
+        engine::Input::Reset();
+    }
+    void TearDown() override {
+        engine::Input::Reset();
+        ShippedAdsTest::TearDown();
+    }
+    // Headless unless WRAP_VIDEO_RUN_WINDOW is set (the same run, drawn in the window).
+    void Boot(const std::string& save) {
+        app.reset();
+        const char* window = std::getenv("WRAP_VIDEO_RUN_WINDOW");
+        BootFromSave(save, window && *window);
+        if (HasFatalFailure()) return;
+        ToStartMenu();
+        rewarded = Find<Rewarded>();
+        ASSERT_NE(rewarded, nullptr);
+        shown = rewarded->RewardedShownEvent.Subscribe([this](bool r) { results.push_back(r); });
+    }
+    // Frames on the wall clock (the network plays its videos in real time) until `done` or `seconds`.
+    template <class P> bool Until(P done, float seconds = 6.0f) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            app->Frame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return true;
+    }
+    // A tap in the middle of the button, through the pointer.
+    void Press(engine::Button* b) {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->IsActiveAndEnabled() && b->Interactable) << b->GetName();
+        engine::UiSystem::Current()->UpdateLayout();
+        glm::vec2 c[4];
+        ASSERT_TRUE(b->GetComponent<engine::RectTransform>()->GetScreenCorners(c));
+        const glm::vec2 at = (c[0] + c[2]) * 0.5f;
+        engine::Input::QueueButton(0, true, at);
+        app->Frame(1.0f / 60.0f);
+        engine::Input::QueueButton(0, false, at);
+        app->Frame(1.0f / 60.0f);
+    }
+    // A video on screen, then its end: the reward, then the close (a listener that leaves at the
+    // first answer hears only the reward).
+    void WatchToTheEnd(size_t before) {
+        ASSERT_TRUE(Until([&] { return LocalAdOverlay::Current() && LocalAdOverlay::Current()->AdOpen(); })) << "no video came up";
+        EXPECT_TRUE(LocalAdOverlay::Current()->AdIsRewarded());
+        ASSERT_TRUE(Until([&] { return results.size() >= before + 2; })) << "the video never ended";
+        EXPECT_TRUE(Until([&] { return !LocalAdOverlay::Current()->AdOpen(); }));
+        Seconds(0.3f);
+        ASSERT_EQ(results.size(), before + 2);
+        EXPECT_TRUE(results[before]) << "watched to the end";
+        EXPECT_FALSE(results[before + 1]) << "then closed";
+    }
+    int OwnedTapes() {
+        auto* shop = Find<Controllers::ShopController>();
+        int n = 0;
+        if (shop && shop->Model)
+            for (const auto& i : shop->Inventory().Items) n += i->Type == Models::ItemType::Tape && i->IsPurchased;
+        return n;
+    }
+    Rewarded* rewarded = nullptr;
+    std::vector<bool> results;
+    engine::ScopedConnection shown;
+};
+
+}  // namespace
+
+// Lose, press 复活, watch the video to the end: ten times, each video skipping exactly one level.
+TEST_F(VideoRunTest, TenRevivesWatchedToTheEndEachSkipOneLevel) {
+    Boot("{\"Level\":2}");
+    if (HasFatalFailure()) return;
+    auto* lose = Find<Views::GameEnd::LoseView>();
+    ASSERT_NE(lose, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("revive " + std::to_string(i + 1));
+        ASSERT_TRUE(Until([&] { return Model().State == Models::GameState::StartMenu; }));
+        const int32_t level = Model().Level;
+        gc->BeginGame();
+        Seconds(0.5f);
+        auto* player = Find<Player>();
+        ASSERT_NE(player, nullptr);
+        player->Hit();
+        ASSERT_TRUE(Until([&] { return Model().State == Models::GameState::LevelFailed && lose->ReviveButton->IsActiveAndEnabled(); }));
+        ASSERT_TRUE(Until([&] { return rewarded->IsRewardedAvailable(); })) << "no video loaded";
+        Seconds(0.4f);  // the lose screen's entrance
+        const size_t before = results.size();
+        Press(lose->ReviveButton.Get());
+        WatchToTheEnd(before);
+        ASSERT_TRUE(Until([&] { return Model().State == Models::GameState::StartMenu; }));
+        EXPECT_EQ(Model().Level, level + 1) << "one level skipped per video";
+    }
+    EXPECT_EQ(std::count(results.begin(), results.end(), true), 10);
+}
+
+// The shop's video button (a random tape at the reduced price), pressed and watched ten times over
+// two profiles (one holds six tapes to unlock): each video buys exactly one tape.
+TEST_F(VideoRunTest, TenShopVideosWatchedToTheEndEachBuyOneTape) {
+    int watched = 0;
+    for (int boot = 0; boot < 2; ++boot) {
+        // The second profile is a new player's: nothing of the first one's shop is kept.
+        app.reset();
+        for (const auto& f : std::filesystem::directory_iterator(data.dir.Path())) std::filesystem::remove_all(f.path());
+        Boot("{\"Level\":4,\"Money\":1000000}");
+        if (HasFatalFailure()) return;
+        auto* start = Find<Views::StartView>();
+        ASSERT_NE(start, nullptr);
+        Press(start->ShopButton.Get());
+        ASSERT_TRUE(Until([&] { return Model().State == Models::GameState::Shop; }));
+        Seconds(0.5f);
+        auto* soft = Find<Views::Shop::SoftShopTabView>();
+        ASSERT_NE(soft, nullptr);
+        for (int i = 0; i < 5; ++i, ++watched) {
+            SCOPED_TRACE("shop video " + std::to_string(watched + 1));
+            ASSERT_TRUE(Until([&] { return rewarded->IsRewardedAvailable(); })) << "no video loaded";
+            const int32_t money = Model().Money;
+            const int owned = OwnedTapes();
+            const size_t before = results.size();
+            auto* button = soft->UnlockRewardedButton ? soft->UnlockRewardedButton->GetComponent<engine::Button>() : nullptr;
+            Press(button);
+            WatchToTheEnd(before);
+            Seconds(0.3f);
+            EXPECT_EQ(OwnedTapes(), owned + 1) << "one tape per video";
+            EXPECT_LT(Model().Money, money) << "paid the reduced price once";
+            EXPECT_GT(Model().Money, money - 100000);
+        }
+        shown.Disconnect();
+    }
+    EXPECT_EQ(watched, 10);
+}
