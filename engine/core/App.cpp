@@ -78,6 +78,7 @@ SceneObject* App::CreateDetached(const std::string& name, Transform* parent, Sce
     raw->scene_ = parent ? parent->GetSceneObject()->scene_ : (scene ? scene : (activeScene_ ? activeScene_ : persistent_));
     if (parent) raw->GetTransform().SetParent(parent, false);
     objects_.push_back(std::move(obj));
+    ++structure_;
     return raw;
 }
 
@@ -89,6 +90,7 @@ SceneObject* App::CreateObject(const std::string& name, Transform* parent, Scene
 
 void App::ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake) {
     obj->adopted_ = true;
+    ++structure_;
     Transform* p = obj->GetTransform().Parent();
     bool parentActive = !p || p->GetSceneObject()->activeInHierarchy_;
     obj->activeInHierarchy_ = obj->activeSelf_ && parentActive && !obj->pendingDestroy_;
@@ -121,6 +123,7 @@ void App::Adopt(const std::vector<SceneObject*>& roots) {
 }
 
 void App::OnComponentAttached(Component* c) {
+    ++structure_;
     c->sequence_ = ++sequence_;
     if (!c->typeInfo_) c->typeInfo_ = TypeRegistry::Get().OfObject(c);
     c->registered_ = true;
@@ -136,6 +139,7 @@ void App::OnComponentAttached(Component* c) {
 }
 
 void App::OnActiveChanged(SceneObject* obj) {
+    ++structure_;
     if (obj->activeInHierarchy_) {
         std::vector<Component*> toAwake;
         for (auto& c : obj->components_) toAwake.push_back(c.get());
@@ -165,12 +169,14 @@ void App::OnActiveChanged(SceneObject* obj) {
 void App::Destroy(SceneObject* obj) {
     if (!obj || obj->pendingDestroy_) return;
     obj->pendingDestroy_ = true;
+    ++structure_;
     destroyQueue_.push_back(obj);
 }
 
 void App::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     c->destroyed_ = true;
+    ++structure_;
     destroyComponentQueue_.push_back(c);
 }
 
@@ -200,6 +206,7 @@ void App::Destroy(SceneObject* obj, float delay) {
 
 void App::DestroyTree(SceneObject* obj, std::vector<Component*>& comps, std::vector<SceneObject*>& objs) {
     obj->pendingDestroy_ = true;
+    ++structure_;
     for (auto& c : obj->components_) comps.push_back(c.get());
     for (Transform* ch : obj->GetTransform().Children()) DestroyTree(ch->GetSceneObject(), comps, objs);
     objs.push_back(obj);
@@ -227,6 +234,7 @@ void App::FlushDestroyed() {
             if (std::find(comps.begin(), comps.end(), c) == comps.end()) comps.push_back(c);
         destroyComponentQueue_.clear();
 
+        ++structure_;
         for (Component* c : comps) {
             c->destroyed_ = true;
             if (c->enabledCalled_) {
@@ -237,8 +245,10 @@ void App::FlushDestroyed() {
         for (Component* c : comps) {
             if (c->awoken_ && !c->finalized_) c->OnDestroy();
             c->finalized_ = true;
+            c->owner_->ForgetLookups();
         }
         for (SceneObject* o : objs) o->activeInHierarchy_ = false;
+        ++structure_;
         // Out of the update lists first, then free.
         auto dead = [](Component* c) { return c->finalized_; };
         for (auto* list : {&updateList_, &fixedList_, &lateList_, &startQueue_})
@@ -249,6 +259,7 @@ void App::FlushDestroyed() {
             auto& list = c->owner_->components_;
             if (!c->owner_->pendingDestroy_) {
                 list.erase(std::remove_if(list.begin(), list.end(), [c](auto& u) { return u.get() == c; }), list.end());
+                c->owner_->ForgetLookups();
             }
         }
         for (SceneObject* o : objs) {
@@ -273,6 +284,23 @@ void App::DontDestroyOnLoad(SceneObject* obj) {
         o->scene_ = persistent_;
         for (Transform* c : o->GetTransform().Children()) stack.push_back(c->GetSceneObject());
     }
+}
+
+const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInactive, void* (*cast)(Component*)) const {
+    std::vector<TypedList>& lists = typed_[includeInactive ? 1 : 0];
+    if (slot >= lists.size()) lists.resize(slot + 1);
+    TypedList& list = lists[slot];
+    if (list.structure == structure_) return list.found;
+    list.found.clear();
+    for (auto& o : objects_) {
+        if (o->pendingDestroy_ || !o->adopted_) continue;
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        for (auto& c : o->components_)
+            if (!c->destroyed_ && !c->finalized_)
+                if (void* t = cast(c.get())) list.found.push_back(t);
+    }
+    list.structure = structure_;
+    return list.found;
 }
 
 std::vector<Component*> App::AllComponents(bool includeInactive) const {

@@ -59,17 +59,27 @@ public:
     void DontDestroyOnLoad(SceneObject* obj);
     size_t ObjectCount() const { return objects_.size(); }
 
+    // Components of a type, in creation order. The answers are kept per type until an object or
+    // component is added, destroyed, adopted, activated or deactivated, so asking every frame costs
+    // a scan only after something changed.
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : AllComponents(includeInactive))
-            if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        const std::vector<void*>& found = TypedComponents(detail::ComponentLookupSlot<T>(), includeInactive, &CastTo<T>);
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : AllComponents(includeInactive))
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        CollectObjectsOfType(out, includeInactive);
         return out;
     }
+    // The same into a caller's list (cleared first, capacity kept), for callers that ask often.
+    template <class T> void CollectObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        const std::vector<void*>& found = TypedComponents(detail::ComponentLookupSlot<T>(), includeInactive, &CastTo<T>);
+        out.clear();
+        out.reserve(found.size());
+        for (void* p : found) out.push_back(static_cast<T*>(p));
+    }
+    // Counts object and component changes that can alter what the finds above return.
+    void NoteStructureChange() { ++structure_; }
     // Every live component of every loaded scene, in creation order.
     std::vector<Component*> AllComponents(bool includeInactive = false) const;
     SceneObject* FindObjectByName(const std::string& name) const;
@@ -163,8 +173,17 @@ private:
     Scene* NewScene(int buildIndex, const std::string& path);
     void RemoveScene(Scene* s);
 
+    template <class T> static void* CastTo(Component* c) { return dynamic_cast<T*>(c); }
+    const std::vector<void*>& TypedComponents(uint32_t slot, bool includeInactive, void* (*cast)(Component*)) const;
+    struct TypedList {
+        uint64_t structure = 0;  // 0: never filled
+        std::vector<void*> found;
+    };
+
     AppConfig config_;
     App* previous_ = nullptr;
+    uint64_t structure_ = 1;
+    mutable std::vector<TypedList> typed_[2];  // by lookup slot; [1] includes inactive objects
     bool quit_ = false;
     double accumulator_ = 0.0;
     uint64_t sequence_ = 0;

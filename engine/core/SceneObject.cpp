@@ -1,5 +1,7 @@
 #include "engine/core/SceneObject.h"
 
+#include <atomic>
+
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
 
@@ -7,9 +9,17 @@ namespace engine {
 
 SceneObject::SceneObject(std::string name) : transform_(this) { name_ = std::move(name); }
 
+namespace detail {
+uint32_t NextComponentLookupSlot() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
+}  // namespace detail
+
 SceneObject::~SceneObject() {
     // Components go first so their handles die before the object's.
     components_.clear();
+    ForgetLookups();
 }
 
 void SceneObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
@@ -26,6 +36,8 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c, bool runHo
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    ForgetLookups();
+    if (adopted_ && App::Current()) App::Current()->NoteStructureChange();
     if (runHooks && adopted_) App::Current()->OnComponentAttached(raw);
     return raw;
 }

@@ -2,6 +2,7 @@
 // behaviour. Scene objects are created and destroyed through the App so that lifecycle hooks run
 // at the right points of the frame.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,16 @@ namespace engine {
 class Component;
 class Scene;
 class App;
+
+namespace detail {
+// A small number per C++ type asked for by GetComponent, so an object can remember answers
+// without hashing type names. Two numbers for one type (one per shared library) only cost a miss.
+uint32_t NextComponentLookupSlot();
+template <class T> uint32_t ComponentLookupSlot() {
+    static const uint32_t slot = NextComponentLookupSlot();
+    return slot;
+}
+}  // namespace detail
 
 class SceneObject : public Object {
 public:
@@ -48,10 +59,19 @@ public:
     // Adds a component created elsewhere (the scene loader, by type name).
     Component* AttachComponent(std::unique_ptr<Component> c, bool runHooks = true);
 
+    // The first live component of type T. The answer (also "none") is remembered until the
+    // component list changes: the UI and physics ask the same objects the same questions every
+    // frame, and a failed dynamic_cast walks the whole class tree comparing type names.
     template <class T> T* GetComponent() const {
+        const uint32_t slot = detail::ComponentLookupSlot<T>();
+        for (const Memo& m : memo_)
+            if (m.slot == slot) return static_cast<T*>(m.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) { found = t; break; }
+        memo_[memoNext_] = Memo{slot, found};
+        memoNext_ = static_cast<uint8_t>((memoNext_ + 1) % kMemoSize);
+        return found;
     }
     template <class T> bool TryGetComponent(T*& out) const { out = GetComponent<T>(); return out != nullptr; }
     template <class T> std::vector<T*> GetComponents() const {
@@ -93,6 +113,14 @@ private:
     }
     static bool IsDead(const Component* c);
     void RefreshActive(bool parentActive);
+    // Called whenever components_ or a component's liveness changes.
+    void ForgetLookups() const { memo_ = {}; }
+
+    struct Memo {
+        uint32_t slot = 0;  // 0: empty (slots start at 1)
+        void* found = nullptr;
+    };
+    static constexpr int kMemoSize = 8;
 
     Transform transform_;
     std::string tag_ = "Untagged";
@@ -103,6 +131,8 @@ private:
     bool adopted_ = false;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::array<Memo, kMemoSize> memo_{};
+    mutable uint8_t memoNext_ = 0;
 };
 
 }  // namespace engine

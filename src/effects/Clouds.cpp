@@ -10,6 +10,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 
 namespace {
 bool Finite(const Utils::Range& r) { return std::isfinite(r.min) && std::isfinite(r.max) && r.min <= r.max; }
@@ -51,6 +52,8 @@ void Clouds::Update() {
     if (spawned_ == 0) return;
     engine::Transform& ring = GetTransform();
     ring.Rotate({0.0f, Speed * engine::Time::DeltaTime(), 0.0f});
+    // Facing the eye is for the picture only; without a renderer nobody sees which way they face.
+    if (!engine::Graphics::Accepting()) return;
     engine::Camera* cam = engine::Camera::Main();
     if (!cam) return;
     glm::vec3 eye = cam->GetTransform().Position();

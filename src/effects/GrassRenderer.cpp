@@ -12,9 +12,17 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
-void GrassRenderer::Start() { Generate(); }
+void GrassRenderer::Start() {
+    if (engine::Graphics::Accepting()) Generate();
+}
+
+const std::vector<glm::mat4>& GrassRenderer::Matrices() const {
+    if (!laidOut_) const_cast<GrassRenderer*>(this)->Generate();
+    return matrices_;
+}
 
 void GrassRenderer::Generate() {
+    laidOut_ = true;
     matrices_.clear();
     double area = double(Size.x) * double(Size.y);
     double wanted = std::floor(area * double(Density));
@@ -46,8 +54,10 @@ void GrassRenderer::Generate() {
 }
 
 void GrassRenderer::Update() {
-    if (matrices_.empty() || !Mesh || !Material) return;
-    engine::Graphics::DrawMeshInstanced(Mesh, 0, Material, matrices_.data(), matrices_.size(), false);
+    if (!Mesh || !Material || !engine::Graphics::Accepting()) return;
+    const std::vector<glm::mat4>& blades = Matrices();
+    if (blades.empty()) return;
+    engine::Graphics::DrawMeshInstanced(Mesh, 0, Material, blades.data(), blades.size(), false);
 }
 
 static engine::TypeBuilder<GrassRenderer> g_grassType = engine::TypeBuilder<GrassRenderer>("GrassRenderer")

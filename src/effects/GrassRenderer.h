@@ -33,10 +33,12 @@ public:
     bool WantsFixedUpdate() const override { return false; }
     bool WantsLateUpdate() const override { return false; }
 
-    // Lays the blades out again from the authored values (done on the first frame).
+    // Lays the blades out again from the authored values (done when first drawn or asked for:
+    // a headless run never draws them, and a level load need not pay for a thousand blades).
     void Generate();
-    const std::vector<glm::mat4>& Matrices() const { return matrices_; }
+    const std::vector<glm::mat4>& Matrices() const;
 
 private:
     std::vector<glm::mat4> matrices_;
+    bool laidOut_ = false;
 };

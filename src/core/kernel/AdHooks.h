@@ -42,9 +42,8 @@ template <class I>
 engine::Component* FindImplementer() {
     engine::App* app = engine::App::Current();
     if (!app) return nullptr;
-    for (engine::Component* c : app->AllComponents())
-        if (dynamic_cast<I*>(c)) return c;
-    return nullptr;
+    I* found = app->FindObjectOfType<I>();
+    return found ? dynamic_cast<engine::Component*>(found) : nullptr;
 }
 
 }  // namespace Kernel
