@@ -85,7 +85,13 @@ void Tape::Awake() {
         const int columns = static_cast<int>(std::ceil(MaxWidth / VertexOffset)) + 1;
         const int rows = std::max(1, static_cast<int>(std::ceil(thickness / VertexOffset)));
         c->Reserve(columns * rows);
+        if (TapeJoint* j = Joints()) j->Reserve(columns * rows);
+        if (TapeClothMesh* m = ClothMesh()) m->Reserve(columns, rows);
     }
+    // A strip touches a handful of bodies; the lists its contact reports fill keep their room.
+    attachedSnapshot.reserve(16);
+    processedEnemies.reserve(8);
+    listenerScratch.reserve(8);
 }
 
 void Tape::Start() {

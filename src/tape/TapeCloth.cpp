@@ -77,9 +77,14 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
         for (int y = 0; y < sizeY; ++y) FillNeighbourData(x, y, Grid(x, y).neighboursData);
     for (int x = 0; x < sizeX; ++x) AppendNeighbour(Grid(x, sizeY - 1), Grid(x, 0), 0.2f, true);
 
+    ReserveRoom(static_cast<size_t>(std::max(totalNodes, reservedNodes)));
+    constraintsDirty = true;
+    isGenerated = true;
+}
+
+void TapeCloth::ReserveRoom(size_t room) {
     // Sticking may happen at most once per node before a body is forgotten, so these lists never
     // need to grow inside a physics step in ordinary play; sized for the largest grid reserved.
-    const size_t room = static_cast<size_t>(std::max(totalNodes, reservedNodes));
     AttachedNodes.reserve(room);
     justAttachedBodies.reserve(room);
     AllAttachedBodies.reserve(room);
@@ -87,8 +92,8 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     attachedReport.reserve(room);
     // Colouring pads every colour to whole batches; a strip's grid needs fewer than 32 colours.
     const size_t constraintRoom = room * (kNeighbourCount + 2) + 32 * 4;
-    for (auto* v : {&coloured.a, &coloured.b, &coloured.segment, &coloured.touching, &active.a, &active.b})
-        v->reserve(constraintRoom * 2);
+    for (auto* v : {&coloured.a, &coloured.b, &coloured.segment, &active.a, &active.b}) v->reserve(constraintRoom);
+    coloured.touching.reserve(constraintRoom * 2);
     for (auto* v : {&coloured.rest, &coloured.weight, &active.rest, &active.weight, &active.moveA, &active.moveB})
         v->reserve(constraintRoom);
     coloured.slot.reserve(constraintRoom);
@@ -99,8 +104,6 @@ void TapeCloth::Generate(const glm::vec2& worldSize, float offset) {
     constraintNodeState.reserve(room);
     colourMasks.reserve(room);
     relaxPositions.reserve(room + 1);
-    constraintsDirty = true;
-    isGenerated = true;
 }
 
 void TapeCloth::Reserve(int maxNodes) {
@@ -112,6 +115,7 @@ void TapeCloth::Reserve(int maxNodes) {
         spareNeighbourLists.emplace_back();
         spareNeighbourLists.back().reserve(kNeighbourCount + 2);
     }
+    ReserveRoom(n);
 }
 
 void TapeCloth::FillNeighbourData(int xx, int yy, std::vector<NeighbourData>& list) {

@@ -134,6 +134,7 @@ public:
 
 private:
     bool IsBodyReported(const TapeBodyRef& rb) const;
+    void ReserveRoom(size_t nodeCount);
     void RefreshActiveConstraints();
     void ColourConstraints();
     void UpdateActive(uint32_t k);

@@ -51,6 +51,11 @@ void TapeClothMesh::SetMaterials(std::shared_ptr<engine::Material> overlayMat, s
         overlayMat = baseMaterial;
     }
     r->SetSharedMaterials({overlayMat});
+    thrownMaterials.clear();
+    if (baseMaterial && baseBackMaterial) {
+        thrownMaterials.push_back(baseBackMaterial->Clone());
+        thrownMaterials.push_back(baseBackMaterial == baseMaterial ? thrownMaterials[0] : baseMaterial->Clone());
+    }
     textureScale = overlayMat ? overlayMat->MainTextureScale() : glm::vec2(1.0f);
     if (textureScale.x == 0.0f) {
         engine::Log::Error("Tape overlay material has a main texture scale of 0 along the strip; using 1");
@@ -75,6 +80,22 @@ void TapeClothMesh::Generate() {
     mesh->SetTangents(g.tangents);
     mesh->RecalculateNormals();
     ready = true;
+}
+
+void TapeClothMesh::Reserve(int columns, int rows) {
+    if (!mesh || columns < 2 || rows < 2) return;
+    // The largest strip built once and cleared: the grid's and the mesh's arrays keep its room.
+    grid.Fill(columns, rows, 1.0f);
+    indices.reserve(grid.indices.size());
+    mesh->SetVertices(grid.vertices);
+    mesh->SetTriangles(grid.triangles, 0, false);
+    mesh->SetUVs(grid.uvs);
+    mesh->SetTangents(grid.tangents);
+    mesh->RecalculateNormals();
+    mesh->RecalculateTangents();
+    mesh->Clear();
+    size = glm::ivec2(-1, -1);
+    ready = false;
 }
 
 void TapeClothMesh::LateUpdate() {
@@ -123,7 +144,12 @@ void TapeClothMesh::OnThrown() {
         engine::Log::Error("Tape skin lacks its front or back material; the strip keeps its current look");
         return;
     }
-    r->SetSharedMaterials({baseBackMaterial, baseMaterial});
+    if (thrownMaterials.size() == 2) {
+        r->SetMaterials(std::move(thrownMaterials));
+        thrownMaterials.clear();
+    } else {
+        r->SetSharedMaterials({baseBackMaterial, baseMaterial});
+    }
     const auto& mats = r->GetMaterials();
     mats[0]->SetRenderQueue(renderQueue + 3000);
     mats[1]->SetRenderQueue(renderQueue + 3200);

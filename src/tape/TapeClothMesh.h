@@ -36,6 +36,9 @@ public:
     void SetMaterials(std::shared_ptr<engine::Material> overlayMat, std::shared_ptr<engine::Material> skinMat,
                       std::shared_ptr<engine::Material> skinBackMat, int renderQueue);
     void Generate();
+    // Room for strips of up to this many columns and rows, so building the mesh while the strip
+    // is pulled out allocates nothing.
+    void Reserve(int columns, int rows);
     void OnThrown();
     void Dissolve();
     // Re-poses the mesh from the cloth's nodes and retiles the skin (what each frame does).
@@ -52,6 +55,8 @@ private:
     std::shared_ptr<engine::Mesh> mesh;
     std::shared_ptr<engine::Material> baseMaterial;
     std::shared_ptr<engine::Material> baseBackMaterial;
+    // This strip's own back and front, made with the skin so the throw only swaps them in.
+    std::vector<std::shared_ptr<engine::Material>> thrownMaterials;
     std::vector<int> indices;
     TapeMeshGrid grid;  // the layout last built, its arrays kept for the next size
     engine::Ref<TapeCloth> tapeCloth;

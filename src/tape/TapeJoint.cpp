@@ -29,11 +29,9 @@ bool Tagged(const TapeRigidbody* rb, const char* tag) {
     return rb && rb->GetSceneObject() && rb->GetSceneObject()->CompareTag(tag);
 }
 
-// Cluster keys: the two bodies in order. Kept apart from the text keys because concatenated
-// decimal identifiers can collide ("1" + "23" and "12" + "3").
-std::string ClusterKey(const TapeRigidbody* a, const TapeRigidbody* b) {
-    return std::to_string(TapeJoint::InstanceId(a)) + ":" + std::to_string(TapeJoint::InstanceId(b));
-}
+// Room kept per strip: clusters made ahead and the nodes each holds before it grows.
+constexpr size_t kClustersAhead = 16;
+constexpr size_t kClusterNodes = 32;
 
 }  // namespace
 
@@ -64,6 +62,51 @@ std::string TapeJoint::GetPairID(const TapeRigidbody* rbA, const TapeRigidbody* 
 std::string TapeJoint::GetIndependentPairID(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
     int32_t a = InstanceId(rbA), b = InstanceId(rbB);
     return std::to_string(std::max(a, b)) + "-" + std::to_string(std::min(a, b));
+}
+
+uint64_t TapeJoint::OrderedKey(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    return uint64_t{static_cast<uint32_t>(InstanceId(rbA))} << 32 | static_cast<uint32_t>(InstanceId(rbB));
+}
+
+// The same pair whichever comes first, as "{larger}-{smaller}" names it.
+uint64_t TapeJoint::IndependentKey(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
+    const int32_t a = InstanceId(rbA), b = InstanceId(rbB);
+    return uint64_t{static_cast<uint32_t>(std::max(a, b))} << 32 | static_cast<uint32_t>(std::min(a, b));
+}
+
+void TapeJoint::Reserve(int maxNodes) {
+    const size_t n = static_cast<size_t>(std::max(0, maxNodes));
+    processedNodes.reserve(n);
+    bfsMarks.reserve(n);
+    bfsQueue.reserve(n);
+    processedPairs.reserve(kClustersAhead);
+    clustersLookup.reserve(kClustersAhead);
+    clusters.reserve(kClustersAhead);
+    springJointsData.reserve(kClustersAhead);
+    fixedJoints.reserve(kClustersAhead);
+    spareClusters.reserve(kClustersAhead);
+    while (spareClusters.size() < kClustersAhead) {
+        spareClusters.push_back(std::make_unique<BodyNodesCluster>());
+        spareClusters.back()->nodes.reserve(kClusterNodes);
+    }
+}
+
+bool TapeJoint::IsProcessed(const Node* n) {
+    // Marks are per grid node; a regenerated grid starts over (it has no stuck nodes yet).
+    const TapeCloth* cloth = Cloth();
+    const Node* grid = cloth ? cloth->Grid.data : nullptr;
+    const size_t count = grid ? static_cast<size_t>(cloth->SizeX()) * static_cast<size_t>(cloth->SizeY()) : 0;
+    if (grid != processedGrid || processedNodes.size() != count) {
+        processedGrid = grid;
+        processedNodes.assign(count, 0);
+    }
+    const ptrdiff_t i = grid ? n - grid : -1;
+    // Stuck nodes are always nodes of the grid.
+    assert(i >= 0 && static_cast<size_t>(i) < count);
+    if (i < 0 || static_cast<size_t>(i) >= count) return true;
+    if (processedNodes[static_cast<size_t>(i)]) return true;
+    processedNodes[static_cast<size_t>(i)] = 1;
+    return false;
 }
 
 void TapeJoint::Awake() {
@@ -182,14 +225,25 @@ Node* TapeJoint::BFS(Node* start) {
 }
 
 BodyNodesCluster* TapeJoint::AddToCluster(Node* nodeA, Node* nodeB) {
-    const std::string key = ClusterKey(nodeA->attachedBody.Get(), nodeB->attachedBody.Get());
-    BodyNodesCluster*& slot = clustersLookup[key];
-    if (!slot) {
-        clusters.push_back(std::make_unique<BodyNodesCluster>());
-        slot = clusters.back().get();
+    const uint64_t key = OrderedKey(nodeA->attachedBody.Get(), nodeB->attachedBody.Get());
+    BodyNodesCluster* cluster = nullptr;
+    for (const auto& [k, c] : clustersLookup)
+        if (k == key) {
+            cluster = c;
+            break;
+        }
+    if (!cluster) {
+        if (!spareClusters.empty()) {
+            clusters.push_back(std::move(spareClusters.back()));
+            spareClusters.pop_back();
+        } else {
+            clusters.push_back(std::make_unique<BodyNodesCluster>());
+        }
+        cluster = clusters.back().get();
+        clustersLookup.emplace_back(key, cluster);
     }
-    slot->Add(nodeA);
-    return slot;
+    cluster->Add(nodeA);
+    return cluster;
 }
 
 void TapeJoint::ProcessSpring() {
@@ -198,7 +252,7 @@ void TapeJoint::ProcessSpring() {
     // The list may grow while joints are made below (it never does today), so walk by index.
     for (size_t i = 0; i < cloth->AttachedNodes.size(); ++i) {
         Node* n = cloth->AttachedNodes[i];
-        if (!processedNodes.insert(n).second) continue;
+        if (IsProcessed(n)) continue;
         TapeRigidbody* nBody = n->isAttached ? n->attachedBody.Get() : nullptr;
         if (!nBody) continue;  // let go of since it stuck
         Node* m = BFS(n);
@@ -206,8 +260,11 @@ void TapeJoint::ProcessSpring() {
         TapeRigidbody* mBody = m->attachedBody.Get();
         if (!mBody) continue;
 
-        const std::string pairKey = GetIndependentPairID(nBody, mBody);
-        if (processedPairs.insert(pairKey).second) OnGlued.Raise(nBody, mBody);
+        const uint64_t pairKey = IndependentKey(nBody, mBody);
+        if (std::find(processedPairs.begin(), processedPairs.end(), pairKey) == processedPairs.end()) {
+            processedPairs.push_back(pairKey);
+            OnGlued.Raise(nBody, mBody);
+        }
         if (HasConnection(nBody, mBody)) continue;
 
         BodyNodesCluster* ca = AddToCluster(n, m);

@@ -4,7 +4,6 @@
 // and an enemy that stretches one too far is torn apart by it.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -66,6 +65,9 @@ public:
     const std::vector<SpringJointData>& SpringJoints() const { return springJointsData; }
     const std::vector<engine::Ref<engine::FixedJoint>>& FixedJoints() const { return fixedJoints; }
     bool SpringPassPending() const { return pendingProcessSpring; }
+    // Room for a strip of up to this many nodes, so its spring passes allocate nothing but the
+    // joints themselves.
+    void Reserve(int maxNodes);
 
     void OnAttached(const std::vector<TapeBodyRef>& snappedBodies);
     void OnAttachedDestroyed(TapeRigidbody* attachedRb);
@@ -103,11 +105,19 @@ private:
     bool pendingProcessSpring = false;
     std::vector<engine::Ref<engine::FixedJoint>> fixedJoints;
     std::vector<SpringJointData> springJointsData;
-    std::unordered_set<const Node*> processedNodes;
-    std::map<std::string, BodyNodesCluster*> clustersLookup;
+    // Per grid node: handled by a spring pass. Kept for the grid it was sized for.
+    std::vector<uint8_t> processedNodes;
+    const Node* processedGrid = nullptr;
+    bool IsProcessed(const Node* n);
+    // Pair keys as numbers (both instance identifiers in one word), looked up in short lists: a
+    // strip links a handful of bodies. The cluster key is ordered, the pair key is not.
+    static uint64_t OrderedKey(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
+    static uint64_t IndependentKey(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
+    std::vector<std::pair<uint64_t, BodyNodesCluster*>> clustersLookup;
     std::vector<std::unique_ptr<BodyNodesCluster>> clusters;
+    std::vector<std::unique_ptr<BodyNodesCluster>> spareClusters;  // made ahead, handed out in order
     std::vector<TapeBodyRef> justSnappedBodies;
-    std::unordered_set<std::string> processedPairs;
+    std::vector<uint64_t> processedPairs;
     // The search's scratch space, kept between searches.
     std::vector<Node*> bfsQueue;
     std::vector<uint32_t> bfsMarks;  // per grid node: the search that last visited it
