@@ -23,8 +23,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "tape/Tape.h"
 #include "tape/TapeCloth.h"
 #include "tape/TapeClothMesh.h"
+#include "tape/TapeJoint.h"
 
 namespace {
 
@@ -245,6 +248,71 @@ void BM_MeshRepose(benchmark::State& state) {
     state.counters["allocs_per_repose"] = double(allocs) / double(state.iterations());
 }
 BENCHMARK(BM_MeshRepose)->Unit(benchmark::kMicrosecond);
+
+// A whole strip as the game makes one (cloth, mesh, joints, controller), pulled out over forty
+// frames to the longest width, thrown at a ragdoll and left to wrap and bind it, with the
+// allocations of every frame counted at the C allocator. The frame that makes the strip may
+// allocate; a frame that adds a joint to a body allocates the joint component itself (the
+// engine makes components on the heap); every other frame must not.
+void BM_StripLifeFrameAllocations(benchmark::State& state) {
+    Level level;
+    auto front = std::make_shared<engine::Material>("Tape"), back = std::make_shared<engine::Material>("Tape");
+    auto overlay = std::make_shared<engine::Material>("Tape");
+    long dragAllocs = 0, dragFrames = 0, throwAllocs = 0, throws = 0, flightAllocs = 0, flightFrames = 0;
+    long jointAllocs = 0, jointFrames = 0, joints = 0;
+    int ragdoll = 0;
+    for (auto _ : state) {
+        const glm::vec3 chest = level.ragdollChests[size_t(ragdoll++ % 8)];
+        auto* o = level.app.CreateObject("Tape");
+        o->GetTransform().SetPosition(chest + glm::vec3(-4.0f, 0, -3.0f));
+        o->AddComponent<TapeCloth>();
+        o->AddComponent<TapeClothMesh>();
+        auto* joint = o->AddComponent<TapeJoint>();
+        auto* tape = o->AddComponent<Tape>();
+        tape->DefaultOverlayMaterial = overlay;
+        tape->DefaultSkinMaterial = front;
+        tape->DefaultSkinBackMaterial = back;
+        level.app.Frame(kStep);  // the strip is made
+        auto frame = [&](long& allocs, long& frames) {
+            const size_t before = joint->SpringJoints().size() + joint->FixedJoints().size();
+            long n;
+            {
+                benchalloc::Scope count;
+                level.app.Frame(kStep);
+                n = count.Count();
+            }
+            const size_t made = joint->SpringJoints().size() + joint->FixedJoints().size() - before;
+            if (made) {
+                jointAllocs += n;
+                ++jointFrames;
+                joints += long(made);
+            } else {
+                allocs += n;
+                ++frames;
+            }
+        };
+        for (int i = 1; i <= 40; ++i) {
+            tape->SetSize(8.0f * float(i) / 40.0f);
+            frame(dragAllocs, dragFrames);
+        }
+        {
+            benchalloc::Scope count;
+            tape->Throw({0, 0, 1});
+            throwAllocs += count.Count();
+            ++throws;
+        }
+        for (int i = 0; i < 60; ++i) frame(flightAllocs, flightFrames);
+        if (tape->Cloth()->AttachedNodes.empty()) state.SkipWithError("the strip missed the ragdoll");
+        level.Drop(tape->Cloth());
+        level.app.Frame(kStep);
+    }
+    state.counters["allocs_per_drag_frame"] = double(dragAllocs) / double(std::max(1L, dragFrames));
+    state.counters["allocs_per_throw"] = double(throwAllocs) / double(std::max(1L, throws));
+    state.counters["allocs_per_flight_frame"] = double(flightAllocs) / double(std::max(1L, flightFrames));
+    state.counters["joints_per_strip"] = double(joints) / double(std::max(1L, throws));
+    state.counters["allocs_per_joint"] = double(jointAllocs) / double(std::max(1L, joints));
+}
+BENCHMARK(BM_StripLifeFrameAllocations)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // ---- the same grid as a Bullet soft body ----------------------------------------------------
 

@@ -50,11 +50,18 @@ void TapeClothMesh::SetMaterials(std::shared_ptr<engine::Material> overlayMat, s
         engine::Log::Error("Tape skin has no overlay material; the strip is drawn with its front material while dragged");
         overlayMat = baseMaterial;
     }
-    r->SetSharedMaterials({overlayMat});
+    // The strip retiles its materials every frame, so it works on its own copies from the start;
+    // each copy holds its tiling already, so retiling only changes a value.
+    auto ownCopy = [](const std::shared_ptr<engine::Material>& m) {
+        std::shared_ptr<engine::Material> copy = m->Clone();
+        copy->SetMainTextureScale(copy->MainTextureScale());
+        return copy;
+    };
+    r->SetMaterials({overlayMat ? ownCopy(overlayMat) : nullptr});
     thrownMaterials.clear();
     if (baseMaterial && baseBackMaterial) {
-        thrownMaterials.push_back(baseBackMaterial->Clone());
-        thrownMaterials.push_back(baseBackMaterial == baseMaterial ? thrownMaterials[0] : baseMaterial->Clone());
+        thrownMaterials.push_back(ownCopy(baseBackMaterial));
+        thrownMaterials.push_back(baseBackMaterial == baseMaterial ? thrownMaterials[0] : ownCopy(baseMaterial));
     }
     textureScale = overlayMat ? overlayMat->MainTextureScale() : glm::vec2(1.0f);
     if (textureScale.x == 0.0f) {

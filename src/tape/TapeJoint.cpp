@@ -30,8 +30,8 @@ bool Tagged(const TapeRigidbody* rb, const char* tag) {
 }
 
 // Room kept per strip: clusters made ahead and the nodes each holds before it grows.
-constexpr size_t kClustersAhead = 16;
-constexpr size_t kClusterNodes = 32;
+constexpr size_t kClustersAhead = 32;
+constexpr size_t kClusterNodes = 48;
 
 }  // namespace
 
