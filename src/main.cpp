@@ -13,6 +13,7 @@
 
 #include "ads/LocalAdNetwork.h"
 #include "ads/Rewarded.h"
+#include "analytics/AnalyticsSdk.h"
 #include "core/controllers/GameController.h"
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/ContentDir.h"
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
     config.seed = opt.seed;
     config.contentDir = contentDir;
     config.dataDir = engine::Paths::DataDir();
+    // Destroyed after the app, so the session's last events are among those kept.
+    struct KeepUnsentAnalytics {
+        ~KeepUnsentAnalytics() { Kernel::Analysis::AnalyticsSdk::Shared().KeepUnsent(); }
+    } keepUnsentAnalytics;
     engine::App app(config);
     engine::NavMeshCache::SetDirectory(engine::NavMeshCache::DefaultDirectory());
     Kernel::GameServicesConfig services;

@@ -55,6 +55,17 @@ void AnalyticsSdk::Init(const std::string& appKey, const std::string& channel, c
     }
 }
 
+void AnalyticsSdk::KeepUnsent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_ || buffered_.empty() || engine::Paths::DataDir().empty()) return;
+    dir_ = engine::Paths::Data("analytics");
+    engine::Log::Info("[Analytics SDK] never started (no network); {0} events kept in the local log", buffered_.size());
+    while (!buffered_.empty()) {
+        WriteLocked(buffered_.front());
+        buffered_.pop_front();
+    }
+}
+
 bool AnalyticsSdk::Started() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return started_;

@@ -27,6 +27,10 @@ public:
     bool Started() const;
     // Sends an event of `source` ("analytics", "tracking", "review", ...).
     void Send(const std::string& source, const std::string& name, const nlohmann::json& params = nlohmann::json::object());
+    // At the end of a run in which the SDK was never started (it starts with the ad stack, which
+    // waits for the network): the events it holds go to the data directory's log all the same, as
+    // a real SDK keeps its offline queue on disk.
+    void KeepUnsent();
     // Stops and forgets everything (tests; a new data directory).
     void Reset();
 

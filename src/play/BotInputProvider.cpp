@@ -249,7 +249,10 @@ void BotInputProvider::Tick(float dt) {
     }
     // An ad on screen is watched to its end, as a player who accepted it would: no skip, no
     // taps, and the waits of the screens under it do not run meanwhile.
-    if (Kernel::Advertising::LocalAdNetwork::Shared().CurrentShow().active) return;
+    if (Kernel::Advertising::LocalAdNetwork::Shared().CurrentShow().active) {
+        fruitlessVideoPresses_ = 0;
+        return;
+    }
     restTime_ += dt;
     // Looked up once: the controller lives for the whole run, the player for one level.
     if (!controller_) controller_ = engine::FindObjectOfType<Controllers::GameController>();
@@ -260,6 +263,7 @@ void BotInputProvider::Tick(float dt) {
     if (state != lastState_) {
         lastState_ = state;
         startOfferTried_ = false;
+        fruitlessVideoPresses_ = 0;
         stateTime_ = 0.0f;
         stuckTime_ = 0.0f;
     }
@@ -356,7 +360,9 @@ bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoO
         AppendWords(b->GetName(), words);
         if (engine::Transform* parent = b->GetTransform().Parent()) AppendWords(parent->GetSceneObject()->GetName(), words);
         CollectTexts(b->GetTransform(), words, 0);
-        int score = ButtonPreference(words, settings_.acceptVideos, inLevel);
+        // A player who wants the video but gets none (no network, nothing loaded) takes the other
+        // answer after a few tries instead of pressing for ever.
+        int score = ButtonPreference(words, settings_.acceptVideos && fruitlessVideoPresses_ < kVideoTries, inLevel);
         if (inLevel && score < 50) continue;
         if (closeOnly) score = HasWord(words, "close") || HasWord(words, "back") ? 20 : 0;
         if (videoOnly && score < 60) continue;
@@ -368,6 +374,7 @@ bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoO
         }
     }
     if (!best) return false;
+    if (bestScore >= 60) ++fruitlessVideoPresses_;  // undone when the video shows
     ++buttonsPressed_;
     lastButton_ = best->GetName();
     engine::Log::Debug("bot: presses {0} ({1})", lastButton_, bestWords);

@@ -121,6 +121,8 @@ private:
     Gesture gesture_;
     int lastState_ = -1;
     bool startOfferTried_ = false;
+    static constexpr int32_t kVideoTries = 3;
+    int32_t fruitlessVideoPresses_ = 0;  // video offers pressed on this screen that showed nothing
     float offerTime_ = 0.0f;        // seconds the rescue offer has been up  // the start screen's video offer was looked for
     float stateTime_ = 0.0f;     // seconds in the current game state
     float restTime_ = 0.0f;      // seconds since the last gesture ended

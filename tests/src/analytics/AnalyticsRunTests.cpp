@@ -32,11 +32,17 @@ struct Logged {
     std::string sdk, event, name;  // name: a design event's name
 };
 
-// Runs the game headless and returns the events it logged, in order.
-std::vector<Logged> PlayAndRead(const std::string& args, const std::string& dataDir, int* status) {
+// Runs the game headless and returns the events it logged, in order (and its level lines).
+std::vector<Logged> PlayAndRead(const std::string& args, const std::string& dataDir, int* status, std::vector<std::string>* levels = nullptr) {
     std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && '" + GameExe() + "' --headless " + args + " --data-dir '" + dataDir +
-                      "' >/dev/null 2>&1";
-    int st = std::system(cmd.c_str());
+                      "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    *status = -1;
+    if (!p) return {};
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), int(buf.size()), p))
+        if (levels && std::string(buf.data()).rfind("level ", 0) == 0) levels->push_back(buf.data());
+    int st = pclose(p);
     *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     std::vector<Logged> out;
     std::ifstream in(fs::path(dataDir) / "analytics" / "events.jsonl");
@@ -116,6 +122,25 @@ TEST(AnalyticsRun, InterstitialsBetweenLevelsAppearInHeadlessRunsTheSameWayEvery
     }
     EXPECT_GE(shown[0], 2);
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+// With the network away the ad stack never starts: every video offer shows nothing, the bot (like a
+// player) takes the other answer after a few tries, every level is won, and the analytics the run
+// gathered are still in the log at the end.
+TEST(AnalyticsRun, OfflineTheOffersShowNothingNothingHangsAndTheLogIsKept) {
+    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    spinetest::TempDir data("wrap-analytics-run-");
+    int status = -1;
+    std::vector<std::string> levels;
+    std::vector<Logged> log = PlayAndRead("--bot --levels 4 --ads network --ads-offline --videos accept", data.Path(), &status, &levels);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(levels.size(), 4u);
+    for (const std::string& l : levels) EXPECT_NE(l.find(" won "), std::string::npos) << l;
+    EXPECT_EQ(Count(log, "tracking", "event_2"), 0);
+    EXPECT_EQ(Count(log, "tracking", "event_1"), 0);
+    int starts = 0;
+    for (const Logged& l : log) starts += l.sdk == "analytics" && l.event == "progression";
+    EXPECT_EQ(starts, 8) << "a start and a win for each level";
 }
 
 }  // namespace
