@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
         if (opt.headless) Kernel::Advertising::LocalAdNetwork::Shared().WaitIdle();
         const bool switching = app.SceneOperationsPending();
         const auto frameStart = Clock::now();
+        const double cpuStart = bench.Enabled() ? Kernel::FrameBench::ProcessCpuSeconds() : 0.0;
+        const double mainStart = bench.Enabled() ? Kernel::FrameBench::ThreadCpuSeconds() : 0.0;
         app.Frame(dt);
         const float frameSeconds = std::chrono::duration<float>(Clock::now() - frameStart).count();
         ++framesRun;
@@ -223,7 +225,11 @@ int main(int argc, char** argv) {
             if (switched) quality->Settle();
             else quality->Observe(frameSeconds);
         }
-        bench.Add(frameSeconds, renderer ? renderer->Stats().drawCalls : 0, switched);
+        bench.Add(frameSeconds, renderer ? renderer->Stats().drawCalls : 0, switched,
+                  renderer ? static_cast<float>(renderer->Stats().cpuMilliseconds / 1000.0) : 0.0f,
+                  window ? static_cast<float>(window->PresentMilliseconds() / 1000.0) : 0.0f);
+        if (bench.Enabled() && !switched)
+            bench.AddCpu(Kernel::FrameBench::ProcessCpuSeconds() - cpuStart, Kernel::FrameBench::ThreadCpuSeconds() - mainStart);
         if (!opt.headless && !window) {
             // No window paces the frames (no vsync): keep to the requested rate in real time.
             next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));

@@ -2,6 +2,7 @@
 
 #include "engine/core/AppLifecycle.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -230,7 +231,9 @@ void Window::PumpEvents() {
 
 void Window::EndFrame() {
     if (!window_) return;
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(window_);
+    presentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     PumpEvents();
 }
 

@@ -52,6 +52,9 @@ public:
     void PumpEvents();
 
     void EndFrame() override;    // presents the frame, then reads the events for the next one
+    // Wall time of the last present. A software GL finishes rasterising the frame in it, so with
+    // the renderer's own time it splits a frame into submitting, drawing out and everything else.
+    double PresentMilliseconds() const { return presentMs_; }
     void OnShutdown() override { Close(); }
 
 private:
@@ -63,6 +66,7 @@ private:
     bool fullscreen_ = false;
     bool sdlVideoInit_ = false;
     long long fingerId_ = -1;
+    double presentMs_ = 0.0;
 };
 
 }  // namespace engine

@@ -22,9 +22,18 @@ void Graphics::DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::s
                                  size_t count, bool castShadows) {
     if (!mesh || !material || !matrices || count == 0 || !Accepting()) return;
     auto& m = Matrices();
-    Queued q{std::move(mesh), std::move(material), subMesh, castShadows, m.size(), count};
+    Queued q{std::move(mesh), std::move(material), subMesh, castShadows, m.size(), count, false, Bounds()};
     m.insert(m.end(), matrices, matrices + count);
     Queue().push_back(std::move(q));
+}
+
+void Graphics::DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::shared_ptr<Material> material, const glm::mat4* matrices,
+                                 size_t count, const Bounds& worldBounds, bool castShadows) {
+    const size_t before = Queue().size();
+    DrawMeshInstanced(std::move(mesh), subMesh, std::move(material), matrices, count, castShadows);
+    if (Queue().size() == before) return;
+    Queue().back().hasBounds = true;
+    Queue().back().bounds = worldBounds;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Bounds.h"
+
 namespace engine {
 
 class Mesh;
@@ -19,6 +21,10 @@ public:
     // One draw of `count` copies; the matrices are copied.
     static void DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::shared_ptr<Material> material, const glm::mat4* matrices,
                                   size_t count, bool castShadows = true);
+    // The same with the world box around every copy, so cameras that do not see it skip the draw
+    // (a patch of blades is one draw: without a box it is drawn wherever the camera looks).
+    static void DrawMeshInstanced(std::shared_ptr<Mesh> mesh, int subMesh, std::shared_ptr<Material> material, const glm::mat4* matrices,
+                                  size_t count, const Bounds& worldBounds, bool castShadows = true);
 
     struct Queued {
         std::shared_ptr<Mesh> mesh;
@@ -26,6 +32,8 @@ public:
         int subMesh = 0;
         bool castShadows = true;
         size_t first = 0, count = 0;  // into Matrices()
+        bool hasBounds = false;
+        Bounds bounds;  // world box of all copies, when hasBounds
     };
     static std::vector<Queued>& Queue();
     static std::vector<glm::mat4>& Matrices();

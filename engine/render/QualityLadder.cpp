@@ -17,14 +17,16 @@ constexpr size_t kWindow = 60;
 // A window whose median is this far over the budget steps down; this far under steps up.
 constexpr float kSlow = 1.08f;
 constexpr float kFast = 0.6f;
+// A climb that has held this many judgements (about a minute) proved itself.
+constexpr int kHoldWindows = 60;
 }  // namespace
 
 const std::vector<QualityTier>& QualityLadder::Tiers() {
     static const std::vector<QualityTier> tiers = {
-        {"high", 2048, true, 1.0f, 1.0f},
-        {"medium", 1024, true, 1.0f, 1.0f},
-        {"low", 1024, false, 0.75f, 0.75f},
-        {"lowest", 0, false, 0.6f, 0.5f},
+        {"high", 2048, true, 1.0f, 1.0f, true, 1.0f},
+        {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f},
+        {"low", 1024, false, 0.75f, 0.75f, true, 0.6f},
+        {"lowest", 0, false, 0.6f, 0.5f, false, 0.35f},
     };
     return tiers;
 }
@@ -65,20 +67,29 @@ void QualityLadder::Observe(float seconds) {
     const float median = window_[kWindow / 2];
     window_.clear();
     const int last = static_cast<int>(Tiers().size()) - 1;
+    if (climbedTo_ >= 0 && ++heldWindows_ >= kHoldWindows) climbedTo_ = -1;  // the climb held
     if (median > budget_ * kSlow && tier_ < last) {
+        if (tier_ == climbedTo_) {
+            // The rung it came back to cannot hold the rate either: stay below it from now on.
+            ceiling_ = tier_ + 1;
+            Log::Info("quality: {0} is too slow here; it stays off for this run", Current().name);
+        }
+        climbedTo_ = -1;
         ++tier_;
         fastWindows_ = 0;
         Log::Info("quality: frames take {0} ms against {1} ms", std::lround(median * 1000.0f), std::lround(budget_ * 1000.0f));
         Apply("slow frames");
         return;
     }
-    if (median < budget_ * kFast && tier_ > 0) {
+    if (median < budget_ * kFast && tier_ > ceiling_) {
         // Climbing back must be earned for longer each time, or a machine at the edge would
         // flicker between two rungs.
         if (++fastWindows_ >= 10 * (1 + raises_)) {
             --tier_;
             ++raises_;
             fastWindows_ = 0;
+            climbedTo_ = tier_;
+            heldWindows_ = 0;
             Apply("fast frames");
         }
     } else {
@@ -92,7 +103,9 @@ void QualityLadder::Apply(const char* why) {
         renderer_->SetShadowsEnabled(t.shadowMapSize > 0);
         renderer_->SetSoftShadows(t.softShadows);
         renderer_->SetRenderScale(t.renderScale);
+        renderer_->SetSpecular(t.specular);
     }
+    RenderSettings::SetDecorationDensity(t.decorationDensity);
     if (t.shadowMapSize > 0) RenderSettings::SetShadowMapSize(t.shadowMapSize);
     ParticleSystem::SetCountScale(t.particleScale);
     settle_ = std::max(settle_, 30);

@@ -1,8 +1,10 @@
 // The rungs of picture quality the game can step down when a machine cannot hold the frame rate:
-// shadow map size and filtering, shadows off, the 3D render scale and particle counts. The game
+// shadow map size and filtering, shadows off, the 3D render scale, particle counts, highlights
+// and how much scattered decoration is drawn. The game
 // either fixes a tier (--quality) or lets the ladder pick one from the measured frame times: a
 // rung down while frames run long, a rung up only after a long run well inside the budget, each
-// change logged with the tier's name.
+// change logged with the tier's name. A rung climbed back to that turns out slow again is not
+// tried again in the run, so a machine at the edge of two rungs settles on the lower one.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ struct QualityTier {
     bool softShadows;
     float renderScale;
     float particleScale;
+    bool specular;            // highlights on lit surfaces
+    float decorationDensity;  // share of scattered decoration (grass) drawn
 };
 
 class QualityLadder {
@@ -51,6 +55,9 @@ private:
     std::vector<float> window_;  // frame times since the last judgement
     int fastWindows_ = 0;        // judgements in a row well inside the budget
     int raises_ = 0;             // rungs climbed back: each costs a longer proof next time
+    int ceiling_ = 0;            // the best rung it may still climb to
+    int climbedTo_ = -1;         // the rung of the last climb, until it has held for a while
+    int heldWindows_ = 0;        // judgements since that climb
 };
 
 }  // namespace engine

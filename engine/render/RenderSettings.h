@@ -31,6 +31,10 @@ public:
     static void SetShadowDistance(float d) { shadowDistance_ = d; }
     static int ShadowMapSize() { return shadowMapSize_; }
     static void SetShadowMapSize(int s) { shadowMapSize_ = s; }
+    // Share (0 to 1) of scattered decoration, such as grass blades, that is drawn: the picture
+    // quality thins it out on slow machines. Not part of a level's look, so Reset keeps it.
+    static float DecorationDensity() { return decorationDensity_; }
+    static void SetDecorationDensity(float d) { decorationDensity_ = d < 0.0f ? 0.0f : d > 1.0f ? 1.0f : d; }
     static void Reset();
 
 private:
@@ -40,6 +44,7 @@ private:
     static inline float fogStart_ = 30.0f, fogEnd_ = 120.0f;
     static inline float shadowDistance_ = 40.0f;
     static inline int shadowMapSize_ = 2048;
+    static inline float decorationDensity_ = 1.0f;
 };
 
 // Authored environment of a level scene: applied to the render settings when enabled.

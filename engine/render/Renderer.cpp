@@ -37,12 +37,11 @@ namespace {
 enum Builtin {
     U_ViewProj, U_View, U_CameraPos, U_ShadowMatrix, U_LightDir, U_LightColor, U_Ambient, U_ShadowMap, U_ShadowOn,
     U_ShadowStrength, U_ShadowTexel, U_FogColor, U_FogParams, U_FogKeyword, U_Time, U_MaterialAge, U_InvViewProj,
-    U_ReceiveShadows, U_ShadowTaps, U_Count
+    U_ReceiveShadows, U_Count
 };
 const char* kBuiltinNames[U_Count] = {"u_ViewProj", "u_View", "u_CameraPos", "u_ShadowMatrix", "u_LightDir", "u_LightColor",
                                       "u_Ambient", "u_ShadowMap", "u_ShadowOn", "u_ShadowStrength", "u_ShadowTexel", "u_FogColor",
-                                      "u_FogParams", "u_FogKeyword", "u_Time", "u_MaterialAge", "u_InvViewProj", "u_ReceiveShadows",
-                                      "u_ShadowTaps"};
+                                      "u_FogParams", "u_FogKeyword", "u_Time", "u_MaterialAge", "u_InvViewProj", "u_ReceiveShadows"};
 constexpr int kShadowUnit = 7;
 constexpr int kVertexFloats = 16;  // position 3, normal 3, tangent 4, uv 2, colour 4
 
@@ -190,7 +189,9 @@ struct Renderer::Impl {
     // The 3D passes at a reduced render scale, scaled up into the frame target before the UI.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
-    bool softShadows = true;
+    // What the programs are compiled for: shadow taps (0, 1, 9) and specular light. A change
+    // relinks each program the next time it draws.
+    uint32_t variant = 0;
     GLuint uiProgram = 0, uiVao = 0, uiVbo = 0;
     size_t uiBytes = 0;
     GLint uiScreenLoc = -1, uiTexLoc = -1;
@@ -425,11 +426,19 @@ struct Renderer::Impl {
     const Shader* ProgramFor(const Shader* s) {
         GpuProgram& g = s->Gpu();
         const uint32_t epoch = gpu::Epoch();
-        if (g.epoch != epoch) {
+        if (g.epoch != epoch || g.variant != variant) {
+            if (g.epoch == epoch && g.program) {
+                if (boundProgram == g.program) boundProgram = 0;
+                glDeleteProgram(g.program);
+            }
             g = GpuProgram{};
             g.epoch = epoch;
+            g.variant = variant;
+            const int taps = variant & 0xff;
+            const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define SPECULAR " +
+                                        std::to_string((variant >> 8) & 1) + "\n";
             std::string log;
-            g.program = Link(std::string(detail::kVertexPrelude) + s->vertexSource, std::string(detail::kFragmentPrelude) + s->fragmentSource, log);
+            g.program = Link(defines + detail::kVertexPrelude + s->vertexSource, defines + detail::kFragmentPrelude + s->fragmentSource, log);
             if (!g.program) {
                 g.failed = true;
                 Log::Error("Shader {0}: does not compile; drawn with the error look:\n{1}", s->name, log);
@@ -485,7 +494,6 @@ struct Renderer::Impl {
             glUniform1f(u[U_ShadowOn], shadowsOn ? 1.0f : 0.0f);
             glUniform1f(u[U_ShadowStrength], shadowStrength);
             glUniform2f(u[U_ShadowTexel], 1.0f / std::max(shadowSize, 1), 1.0f / std::max(shadowSize, 1));
-            glUniform1f(u[U_ShadowTaps], softShadows ? 9.0f : 1.0f);
             glm::vec4 fc = RenderSettings::FogColor();
             glUniform4fv(u[U_FogColor], 1, glm::value_ptr(fc));
             glUniform3f(u[U_FogParams], RenderSettings::FogStartDistance(), RenderSettings::FogEndDistance(), RenderSettings::Fog() ? 1.0f : 0.0f);
@@ -713,7 +721,7 @@ void Renderer::Render() {
     const int W = Screen::Width(), H = Screen::Height();
 
     d.EnsureFrameTarget(W, H);
-    d.softShadows = softShadows_;
+    d.variant = uint32_t(!shadowsEnabled_ ? 0 : softShadows_ ? 9 : 1) | (specular_ ? 1u << 8 : 0u);
     // Below full scale the cameras draw into a smaller target, stretched over the frame after.
     const float scale = std::clamp(renderScale_, 0.25f, 1.0f);
     const int SW = std::max(1, int(std::lround(float(W) * scale))), SH = std::max(1, int(std::lround(float(H) * scale)));
@@ -806,12 +814,15 @@ void Renderer::Render() {
         }
         for (const auto& q : Graphics::Queue()) {
             if (!q.mesh || q.mesh->IndexCount() == 0) continue;
+            const bool visible = !q.hasBounds || frustum.Intersects(q.bounds);
+            const bool caster = q.castShadows && cam == main && q.material->GetShader()->castsShadows;
+            if (!visible && !caster) continue;
             const size_t first = d.matrices.size();
             const auto& src = Graphics::Matrices();
             d.matrices.insert(d.matrices.end(), src.begin() + q.first, src.begin() + q.first + q.count);
-            glm::vec3 centre = glm::vec3(src[q.first][3]);
-            add(q.mesh.get(), q.material, q.subMesh, glm::mat4(1), first, q.count, centre, true, false);
-            if (q.castShadows && cam == main && q.material->GetShader()->castsShadows)
+            glm::vec3 centre = q.hasBounds ? q.bounds.center : glm::vec3(src[q.first][3]);
+            if (visible) add(q.mesh.get(), q.material, q.subMesh, glm::mat4(1), first, q.count, centre, true, false);
+            if (caster)
                 d.shadowItems.push_back({q.mesh.get(), q.material.get(), nullptr, q.subMesh, 0, 0, 0, 0, first, q.count, false, true});
         }
         const size_t identity = d.matrices.size();

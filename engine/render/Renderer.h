@@ -73,6 +73,9 @@ public:
     // Soft shadow edges (nine filtered taps of the shadow map) or one tap.
     void SetSoftShadows(bool on) { softShadows_ = on; }
     bool SoftShadows() const { return softShadows_; }
+    // Highlights on lit surfaces. Off, lighting is diffuse and ambient only (cheaper per pixel).
+    void SetSpecular(bool on) { specular_ = on; }
+    bool Specular() const { return specular_; }
     // The 3D passes draw at this share of the window's size (0.25 to 1) and are stretched over
     // it; the UI always draws at full size.
     void SetRenderScale(float scale) { renderScale_ = scale; }
@@ -97,6 +100,7 @@ private:
     bool lastScreenshotOk_ = false;
     bool shadowsEnabled_ = true;
     bool softShadows_ = true;
+    bool specular_ = true;
     float renderScale_ = 1.0f;
     RenderStats stats_;
 };

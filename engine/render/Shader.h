@@ -29,6 +29,7 @@ struct ShaderProperty {
 struct GpuProgram {
     uint32_t program = 0;
     uint32_t epoch = 0;
+    uint32_t variant = 0;  // the quality defines it was compiled with
     bool failed = false;
     std::vector<int> propertyLocations;  // per property; for textures the sampler
     std::vector<int> stLocations;        // per property; "<name>_ST" of textures

@@ -1,4 +1,5 @@
-// GLSL of the built-in looks. Every 3D look is drawn instanced: the model matrix comes per
+// GLSL of the built-in looks (the renderer puts the version line and the quality's defines
+// before the preludes). Every 3D look is drawn instanced: the model matrix comes per
 // instance (attributes 5-8), so many limbs or grass blades with one material go in one call.
 #include <memory>
 
@@ -7,7 +8,7 @@
 namespace engine {
 namespace detail {
 
-const char* kVertexPrelude = R"(#version 330 core
+const char* kVertexPrelude = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec4 a_Tangent;
@@ -28,7 +29,7 @@ vec3 ObjectToWorldNormal(vec3 n) {
 }
 )";
 
-const char* kFragmentPrelude = R"(#version 330 core
+const char* kFragmentPrelude = R"(
 out vec4 o_Color;
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
@@ -37,7 +38,6 @@ uniform sampler2DShadow u_ShadowMap;
 uniform float u_ShadowOn;
 uniform float u_ShadowStrength;
 uniform vec2 u_ShadowTexel;
-uniform float u_ShadowTaps;
 uniform float u_ReceiveShadows;
 uniform vec4 u_FogColor;
 uniform vec3 u_FogParams;
@@ -45,25 +45,39 @@ uniform float u_FogKeyword;
 uniform float u_Time;
 uniform float u_MaterialAge;
 uniform vec3 u_CameraPos;
+// SHADOW_TAPS (0, 1 or 9) and SPECULAR are compiled in by the renderer for the picture quality:
+// a software rasteriser runs both sides of a branch on a uniform, so what a tier leaves out has
+// to be left out of the program itself.
 float Shadow(vec4 sc, float ndl) {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     if (u_ShadowOn < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
     vec3 p = sc.xyz / sc.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
-    if (u_ShadowTaps < 2.0) return mix(1.0, texture(u_ShadowMap, vec3(p.xy, p.z - bias)), u_ShadowStrength);
+#if SHADOW_TAPS == 1
+    return mix(1.0, texture(u_ShadowMap, vec3(p.xy, p.z - bias)), u_ShadowStrength);
+#else
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) s += texture(u_ShadowMap, vec3(p.xy + vec2(x, y) * u_ShadowTexel, p.z - bias));
     return mix(1.0, s / 9.0, u_ShadowStrength);
+#endif
+#endif
 }
 vec3 Lighting(vec3 albedo, vec3 N, vec3 P, vec4 sc, float gloss) {
     vec3 L = -u_LightDir;
     float ndl = max(dot(N, L), 0.0);
     float sh = Shadow(sc, ndl);
+#if SPECULAR
     vec3 V = normalize(u_CameraPos - P);
     vec3 H = normalize(L + V);
     float specular = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, gloss)) * gloss * ndl;
     return albedo * (u_Ambient + u_LightColor * ndl * sh) + u_LightColor * specular * sh;
+#else
+    return albedo * (u_Ambient + u_LightColor * ndl * sh);
+#endif
 }
 vec3 ApplyFog(vec3 c, vec3 P) {
     if (u_FogParams.z < 0.5 || u_FogKeyword < 0.5) return c;

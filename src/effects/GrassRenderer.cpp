@@ -1,5 +1,6 @@
 #include "effects/GrassRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
 
 void GrassRenderer::Start() {
     if (engine::Graphics::Accepting()) Generate();
@@ -24,6 +26,7 @@ const std::vector<glm::mat4>& GrassRenderer::Matrices() const {
 void GrassRenderer::Generate() {
     laidOut_ = true;
     matrices_.clear();
+    bounds_ = engine::Bounds();
     double area = double(Size.x) * double(Size.y);
     double wanted = std::floor(area * double(Density));
     if (!std::isfinite(wanted) || Size.x < 0.0f || Size.y < 0.0f) {
@@ -51,13 +54,24 @@ void GrassRenderer::Generate() {
         glm::mat4 m = glm::translate(glm::mat4(1.0f), origin + glm::vec3(x, 0.0f, z)) * glm::mat4_cast(glm::quat(glm::radians(euler)));
         matrices_.push_back(glm::scale(m, scale));
     }
+    // The blades never move: their box is measured once and lets the cameras skip the patch.
+    const engine::Bounds blade = Mesh ? Mesh->GetBounds() : engine::Bounds();
+    bounds_ = blade.Transformed(matrices_.front());
+    for (const glm::mat4& m : matrices_) bounds_.Encapsulate(blade.Transformed(m));
+}
+
+size_t GrassRenderer::DrawnCount() const {
+    const std::vector<glm::mat4>& blades = Matrices();
+    if (blades.empty()) return 0;
+    const double share = double(engine::RenderSettings::DecorationDensity());
+    return std::min(blades.size(), size_t(std::ceil(double(blades.size()) * share)));
 }
 
 void GrassRenderer::Update() {
     if (!Mesh || !Material || !engine::Graphics::Accepting()) return;
-    const std::vector<glm::mat4>& blades = Matrices();
-    if (blades.empty()) return;
-    engine::Graphics::DrawMeshInstanced(Mesh, 0, Material, blades.data(), blades.size(), false);
+    const size_t n = DrawnCount();
+    if (n == 0) return;
+    engine::Graphics::DrawMeshInstanced(Mesh, 0, Material, matrices_.data(), n, bounds_, false);
 }
 
 static engine::TypeBuilder<GrassRenderer> g_grassType = engine::TypeBuilder<GrassRenderer>("GrassRenderer")

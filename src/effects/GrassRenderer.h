@@ -1,5 +1,7 @@
 // A patch of grass drawn in one instanced draw: blades scattered over Size with random turns and
 // sizes from a fixed seed, so a level looks the same every run. One draw holds at most 1023 blades.
+// A lower picture quality draws only the first share of them: they are scattered at random, so any
+// prefix is an even, thinner patch.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -37,8 +40,16 @@ public:
     // a headless run never draws them, and a level load need not pay for a thousand blades).
     void Generate();
     const std::vector<glm::mat4>& Matrices() const;
+    // The world box around every blade.
+    const engine::Bounds& WorldBounds() const {
+        Matrices();
+        return bounds_;
+    }
+    // How many blades a frame draws at the current decoration density.
+    size_t DrawnCount() const;
 
 private:
     std::vector<glm::mat4> matrices_;
+    engine::Bounds bounds_;
     bool laidOut_ = false;
 };

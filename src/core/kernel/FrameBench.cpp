@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace Kernel {
 
@@ -26,9 +27,12 @@ FrameBench::FrameBench(int64_t frames) : enabled_(frames > 0) {
     if (!enabled_) return;
     frames_.reserve(static_cast<size_t>(frames));
     drawCalls_.reserve(static_cast<size_t>(frames));
+    render_.reserve(static_cast<size_t>(frames));
+    present_.reserve(static_cast<size_t>(frames));
+    rest_.reserve(static_cast<size_t>(frames));
 }
 
-void FrameBench::Add(float seconds, int drawCalls, bool switching) {
+void FrameBench::Add(float seconds, int drawCalls, bool switching, float renderSeconds, float presentSeconds) {
     if (!enabled_) return;
     if (switching) {
         current_ += seconds;
@@ -42,7 +46,28 @@ void FrameBench::Add(float seconds, int drawCalls, bool switching) {
     }
     frames_.push_back(seconds);
     drawCalls_.push_back(drawCalls);
+    render_.push_back(renderSeconds);
+    present_.push_back(presentSeconds);
+    rest_.push_back(std::max(0.0f, seconds - renderSeconds - presentSeconds));
 }
+
+void FrameBench::AddCpu(double processSeconds, double mainThreadSeconds) {
+    if (!enabled_) return;
+    cpuProcess_ += processSeconds;
+    cpuMain_ += mainThreadSeconds;
+    ++cpuFrames_;
+}
+
+namespace {
+double Clock(clockid_t id) {
+    timespec t{};
+    if (clock_gettime(id, &t) != 0) return 0.0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
+double FrameBench::ProcessCpuSeconds() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
+double FrameBench::ThreadCpuSeconds() { return Clock(CLOCK_THREAD_CPUTIME_ID); }
 
 std::vector<std::string> FrameBench::Report(const std::string& tier) const {
     std::vector<std::string> out;
@@ -59,6 +84,17 @@ std::vector<std::string> FrameBench::Report(const std::string& tier) const {
     std::snprintf(line, sizeof line, "bench draw_calls_p50=%d draw_calls_max=%d", Percentile(drawCalls_, 0.5),
                   drawCalls_.empty() ? 0 : *std::max_element(drawCalls_.begin(), drawCalls_.end()));
     out.emplace_back(line);
+    if (std::any_of(present_.begin(), present_.end(), [](float s) { return s > 0.0f; })) {
+        std::snprintf(line, sizeof line, "bench split_p50 render=%sms present=%sms rest=%sms", Ms(Percentile(render_, 0.5)).c_str(),
+                      Ms(Percentile(present_, 0.5)).c_str(), Ms(Percentile(rest_, 0.5)).c_str());
+        out.emplace_back(line);
+    }
+    if (cpuFrames_ > 0) {
+        std::snprintf(line, sizeof line, "bench cpu_per_frame process=%sms main_thread=%sms",
+                      Ms(static_cast<float>(cpuProcess_ / static_cast<double>(cpuFrames_))).c_str(),
+                      Ms(static_cast<float>(cpuMain_ / static_cast<double>(cpuFrames_))).c_str());
+        out.emplace_back(line);
+    }
     std::snprintf(line, sizeof line, "bench level_switches=%zu switch_p50=%sms switch_max=%sms", switches.size(),
                   Ms(Percentile(switches, 0.5)).c_str(), Ms(switches.empty() ? 0.0f : *std::max_element(switches.begin(), switches.end())).c_str());
     out.emplace_back(line);

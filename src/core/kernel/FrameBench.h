@@ -12,8 +12,16 @@ class FrameBench {
 public:
     explicit FrameBench(int64_t frames);  // <= 0: records nothing, prints nothing
     bool Enabled() const { return enabled_; }
-    // One frame: its wall time, its draw calls, and whether a scene was loading or unloading.
-    void Add(float seconds, int drawCalls, bool switching);
+    // One frame: its wall time, its draw calls, and whether a scene was loading or unloading;
+    // with a window also the time spent in the renderer and in the present, so the report says
+    // where a frame goes (the rest is the game's own update).
+    void Add(float seconds, int drawCalls, bool switching, float renderSeconds = 0.0f, float presentSeconds = 0.0f);
+    // CPU time of the frames run since the bench started, of the whole process (every thread,
+    // the software rasteriser's included) and of the main thread. On a shared machine wall time
+    // says how busy the neighbours are; CPU time per frame says what the game asks of the cores.
+    void AddCpu(double processSeconds, double mainThreadSeconds);
+    static double ProcessCpuSeconds();
+    static double ThreadCpuSeconds();
     // The report lines; empty when disabled or no frame ran.
     std::vector<std::string> Report(const std::string& tier) const;
     void Print(const std::string& tier) const;
@@ -22,6 +30,9 @@ private:
     bool enabled_ = false;
     std::vector<float> frames_;        // steady frames (no switch)
     std::vector<int> drawCalls_;
+    std::vector<float> render_, present_, rest_;  // of the steady frames
+    double cpuProcess_ = 0.0, cpuMain_ = 0.0;
+    int64_t cpuFrames_ = 0;
     std::vector<float> switches_;      // each switch's frames added up
     float current_ = 0.0f;
     bool inSwitch_ = false;

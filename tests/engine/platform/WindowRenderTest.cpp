@@ -5,10 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/QualityLadder.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/core/Event.h"
@@ -280,6 +288,66 @@ TEST_F(WindowFixture, UiTakesPressesFromTheWindowAndFollowsResizes) {
     // The button keeps its place on the reference screen: centre at (360, 1280 / 2 + 554 × 2 / 3).
     glm::vec3 button = big.Mean({360 - 100, 640 + 554 * 2.0f / 3.0f});
     EXPECT_GT(button.g, button.r + 0.3f);
+}
+
+// Each tier compiles its own lighting (shadow taps and highlights left out of the program, not
+// skipped by a branch): every tier must link and draw the lit scene, the shadowed tiers with their
+// shadows and the lowest without, and the picture must come back when the tier returns to high.
+TEST_F(WindowFixture, EveryQualityTierCompilesItsLightingAndDrawsTheLitScene) {
+    demo::Build(app);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    LogCapture log;
+    const glm::vec4 all(0, 0, 540, 960);
+    auto magenta = [](glm::vec3 c) { return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f; };
+    std::vector<Picture> pictures;
+    for (const QualityTier& tier : QualityLadder::Tiers()) {
+        QualityLadder q(renderer);
+        q.Fix(QualityLadder::Find(tier.name));
+        Picture p = Frame();
+        EXPECT_EQ(p.Count(all, magenta), 0) << tier.name << ": a program fell back to the error look";
+        EXPECT_EQ(renderer->Stats().shadowDrawCalls > 0, tier.shadowMapSize > 0) << tier.name;
+        EXPECT_GT(Luma(p.Mean({270, 300}, 20)), 0.15f) << tier.name << ": the ground is lit";
+        pictures.push_back(std::move(p));
+    }
+    EXPECT_FALSE(log.Contains("does not compile", LogLevel::Error));
+    // The shadows behind the props are there at high and gone at lowest: the ground lights up.
+    const Picture& high = pictures.front();
+    EXPECT_GT(pictures.back().Count(all, [&, i = 0](glm::vec3 c) mutable {
+        glm::vec3 d = high.At(i % 540, i / 540);
+        ++i;
+        return Luma(c) - Luma(d) > 0.08f;
+    }), 1500);
+    QualityLadder back(renderer);
+    back.Fix(QualityLadder::Find("high"));
+    EXPECT_LT(Frame().Difference(high, all), 0.01f) << "back at high the programs are relinked as they were";
+    RenderSettings::SetDecorationDensity(1.0f);
+    ParticleSystem::SetCountScale(1.0f);
+}
+
+// A queued instanced draw that says where its copies are is skipped by cameras that cannot see
+// it, and drawn by those that can.
+TEST_F(WindowFixture, AnInstancedDrawWithItsBoxOutOfViewIsSkipped) {
+    demo::Scene s = demo::Build(app);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    auto mesh = MeshPrimitives::Cone(5);
+    auto material = std::make_shared<Material>("Standard");
+    std::vector<glm::mat4> blades;
+    for (int i = 0; i < 50; ++i) blades.push_back(glm::translate(glm::mat4(1), glm::vec3(0.1f * float(i), 0, 2.0f)));
+    auto drawCalls = [&](const glm::vec3& offset) {
+        std::vector<glm::mat4> moved = blades;
+        for (auto& m : moved) m = glm::translate(glm::mat4(1), offset) * m;
+        Bounds box = mesh->GetBounds().Transformed(moved.front());
+        for (auto& m : moved) box.Encapsulate(mesh->GetBounds().Transformed(m));
+        Graphics::DrawMeshInstanced(mesh, 0, material, moved.data(), moved.size(), box, false);
+        app.Frame();
+        return renderer->Stats().drawCalls;
+    };
+    app.Frame();
+    const int none = renderer->Stats().drawCalls;
+    EXPECT_EQ(drawCalls({0, 0, 0}), none + 1);
+    EXPECT_EQ(drawCalls({0, 0, -40}), none) << "behind the camera";
+    EXPECT_EQ(drawCalls({200, 0, 0}), none) << "far to the side";
+    (void)s;
 }
 
 TEST(Headless, RendererWithoutAContextDrawsNothingAndScreenshotsFailQuietly) {

@@ -19,6 +19,7 @@ struct Restore {
     ~Restore() {
         RenderSettings::Reset();
         ParticleSystem::SetCountScale(1.0f);
+        RenderSettings::SetDecorationDensity(1.0f);
     }
 };
 
@@ -40,6 +41,7 @@ TEST(QualityLadderTest, LongFramesStepDownOneRungAtATimeAndShortFramesClimbBackO
     EXPECT_STREQ(q.Current().name, "lowest") << "down to the last rung, never past it";
     EXPECT_EQ(RenderSettings::ShadowMapSize(), 1024) << "the last shadowed rung's map stays for when shadows come back";
     EXPECT_FLOAT_EQ(ParticleSystem::CountScale(), 0.5f);
+    EXPECT_FLOAT_EQ(RenderSettings::DecorationDensity(), 0.35f) << "the grass is thinned out too";
 
     // A frame just over budget at the last rung: it stays.
     Frames(q, 0.017f, 600);
@@ -53,6 +55,29 @@ TEST(QualityLadderTest, LongFramesStepDownOneRungAtATimeAndShortFramesClimbBackO
     EXPECT_STREQ(q.Current().name, "low");
     Frames(q, 0.005f, 60);
     EXPECT_STREQ(q.Current().name, "medium");
+    EXPECT_FLOAT_EQ(RenderSettings::DecorationDensity(), 1.0f);
+
+    // The rung it climbed back to is slow after all: down again, and never tried again, however
+    // long the frames then stay short (a machine at the edge settles instead of flickering).
+    Frames(q, 0.030f, 30 + 60);
+    EXPECT_STREQ(q.Current().name, "low");
+    EXPECT_TRUE(log.Contains("quality: medium is too slow here", LogLevel::Info));
+    Frames(q, 0.005f, 30 + 200 * 60);
+    EXPECT_STREQ(q.Current().name, "low");
+}
+
+TEST(QualityLadderTest, AClimbThatHeldForAMinuteCanStillStepDownAndClimbAgain) {
+    Restore restore;
+    QualityLadder q(nullptr);
+    Frames(q, 0.030f, 30 + 60);
+    ASSERT_STREQ(q.Current().name, "medium");
+    Frames(q, 0.005f, 30 + 10 * 60);
+    ASSERT_STREQ(q.Current().name, "high");
+    Frames(q, 0.012f, 61 * 60);  // well within the budget, not fast enough to climb: it held
+    Frames(q, 0.030f, 60);       // a heavy moment much later
+    ASSERT_STREQ(q.Current().name, "medium");
+    Frames(q, 0.005f, 30 + 20 * 60);
+    EXPECT_STREQ(q.Current().name, "high") << "high held once, so one slow moment does not bar it";
 }
 
 TEST(QualityLadderTest, AFixedTierAndLevelSwitchesAreNeverJudged) {

@@ -15,6 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/RenderSettings.h"
 
 namespace {
 
@@ -84,6 +86,38 @@ TEST(GrassTest, TheSameSeedLaysTheSameBladesWithinThePatch) {
         EXPECT_LE(std::abs(m[3].z - 5.0f), 1.0f);
         EXPECT_FLOAT_EQ(m[3].y, 0.0f);
     }
+}
+
+// The patch's world box is what lets a camera skip it: it must hold every blade, tips included.
+// A lower quality draws a leading share of the blades, never more than there are.
+TEST(GrassTest, TheWorldBoxHoldsEveryBladeAndTheDensityDrawsAShare) {
+    engine::App app;
+    auto* obj = app.CreateObject("Grass");
+    obj->GetTransform().SetPosition({-4, 1, 9});
+    auto* grass = obj->AddComponent<GrassRenderer>();
+    grass->Mesh = engine::MeshPrimitives::Cone(5);
+    grass->Size = {6, 3};
+    grass->ScaleMin = glm::vec3(0.5f);
+    grass->ScaleMax = glm::vec3(1.5f, 3.0f, 1.5f);
+    grass->RotationMax = {20, 360, 20};
+    app.Frame();
+    ASSERT_EQ(grass->Matrices().size(), 180u);
+    const engine::Bounds box = grass->WorldBounds();
+    for (const glm::mat4& m : grass->Matrices()) {
+        const engine::Bounds blade = grass->Mesh->GetBounds().Transformed(m);
+        EXPECT_TRUE(box.Contains(blade.Min()) && box.Contains(blade.Max()));
+    }
+    EXPECT_GT(box.Max().y, 1.0f + 1.0f) << "the tallest blades (half a unit up, stretched to three) reach above the ground";
+
+    struct Case {
+        float density;
+        size_t drawn;
+    } cases[] = {{1.0f, 180}, {0.35f, 63}, {0.001f, 1}, {0.0f, 0}, {2.0f, 180}, {-1.0f, 0}};
+    for (const Case& c : cases) {
+        engine::RenderSettings::SetDecorationDensity(c.density);
+        EXPECT_EQ(grass->DrawnCount(), c.drawn) << c.density;
+    }
+    engine::RenderSettings::SetDecorationDensity(1.0f);
 }
 
 TEST(RopeTest, PointCountsSegmentLengthsAndThePinnedEnd) {
