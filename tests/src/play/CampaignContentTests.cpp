@@ -137,6 +137,41 @@ TEST(CampaignContent, EveryStageEnemyAndPropKindIsMetAtLeastTwice) {
     for (const std::string& kind : kinds) EXPECT_GE(levelsWith[kind], 2) << kind;
 }
 
+// The component types a level holds, the templates it places opened up (and theirs in turn), so a
+// prop built inside a template counts for every level that places it.
+std::set<std::string> TypesWithTemplates(const json& doc) {
+    std::set<std::string> types, seen;
+    std::function<void(const json&)> visit = [&](const json& o) {
+        if (o.contains("components") && o["components"].is_array())
+            for (const json& c : o["components"])
+                if (c.contains("type") && c["type"].is_string()) types.insert(c["type"].get<std::string>());
+        if (o.contains("template") && o["template"].is_string()) {
+            const std::string t = o["template"].get<std::string>();
+            if (seen.insert(t).second) Walk(Read(t), visit);
+        }
+    };
+    Walk(doc, visit);
+    return types;
+}
+
+// Every component of the tape-reactive, stage-reactive and ambient props reaches a player in at
+// least two levels (the pick-up sensor rides on the hero, so it counts in every level); the fading
+// card sits on the gun offer that levels show.
+TEST(CampaignContent, EveryPropComponentIsMetInAtLeastTwoLevels) {
+    std::map<std::string, int> levelsWith;
+    for (const Level& l : Campaign())
+        for (const auto& t : TypesWithTemplates(l.doc)) ++levelsWith[t];
+    for (const char* type : {"Balloon", "Explosion", "Destroyable", "DestroyOnCollision", "ObstacleForce",
+                             "SlidingTapeAttachListener", "CollisionFeedback", "ObstacleSound", "CollectibleCoins",
+                             "CollectibleGun", "Collector", "CollisionNotifier", "ActivateOnStage", "AddForceOnStageComplete",
+                             "MoveOnStageComplete", "World3Doors", "MoveLeftRight", "DisablePlatform", "Car", "RotateLeftRight",
+                             "Rotate", "ViewWheel", "ViewWheelCar", "ForceToTarget", "DragTo", "AlarmLight", "MaterialBlink",
+                             "MaterialColor", "AutoSleep", "RandomElement", "PropsSwitcher", "WaterPicker", "SkySetter",
+                             "LocalMoveFx", "Obstacle"})
+        EXPECT_GE(levelsWith[type], 2) << type;
+    EXPECT_TRUE(TypesWithTemplates(Read("scenes/Boot.json")).count("FadeInFx")) << "on a screen the game shows";
+}
+
 // A mistake in the layout description is one line naming the file given, the level, the stop and
 // the field, never a Python traceback: a misspelt key, scenery of the wrong shape.
 TEST(CampaignContent, TheGeneratorNamesTheFileAndTheFieldOfABadLayout) {
