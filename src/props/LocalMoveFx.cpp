@@ -38,7 +38,7 @@ void LocalMoveFx::OnEnable() {
             if (me) me->GetTransform().SetLocalPosition(p);
         },
         end, Duration);
-    move_.SetDelay(Delay).SetEase(engine::EaseType::InCubic).SetLink(engine::LinkTo(this)).SetTarget(this);
+    move_.SetDelay(Delay).SetEase(engine::EaseType::OutQuad).SetLink(engine::LinkTo(this)).SetTarget(this);
 }
 
 void LocalMoveFx::OnDisable() {

@@ -1,6 +1,6 @@
 // Sends its object away along its own forward axis whenever it is enabled: after `Delay` seconds
 // it slides 50 units ahead (or by `Offset`, in its parent's space, when that is set) over
-// `Duration` seconds, gathering speed (birds taking off, a panel flying out of view).
+// `Duration` seconds, quick at first (birds taking off, a panel thrown out of view).
 #pragma once
 #include <glm/glm.hpp>
 
