@@ -256,10 +256,11 @@ void App::FlushDestroyed() {
         pendingComponents_.erase(std::remove_if(pendingComponents_.begin(), pendingComponents_.end(), dead), pendingComponents_.end());
         for (Component* c : comps) {
             c->InvalidateHandles();
-            auto& list = c->owner_->components_;
-            if (!c->owner_->pendingDestroy_) {
+            SceneObject* owner = c->owner_;  // the erase below frees c
+            auto& list = owner->components_;
+            if (!owner->pendingDestroy_) {
                 list.erase(std::remove_if(list.begin(), list.end(), [c](auto& u) { return u.get() == c; }), list.end());
-                c->owner_->ForgetLookups();
+                owner->ForgetLookups();
             }
         }
         for (SceneObject* o : objs) {
