@@ -10,6 +10,9 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -264,6 +267,12 @@ void TapeCloth::ProcessIntegration() {
     }
 }
 
+namespace {
+// Constraints worked out together; a batch shares no node. The older vector encoding takes one
+// as two halves of four.
+constexpr uint32_t kBatch = 8;
+}  // namespace
+
 void TapeCloth::ColourConstraints() {
     const size_t count = nodes.size();
     constexpr uint32_t kColours = 64;  // what a node's mask holds; a constraint past it runs alone
@@ -303,12 +312,12 @@ void TapeCloth::ColourConstraints() {
         place[c] = at;
         at += perColour[c];
         active.runStart.push_back(entries);
-        entries += (perColour[c] + 3u) & ~3u;
+        entries += (perColour[c] + kBatch - 1) & ~(kBatch - 1);
     }
     place[kColours] = at;
     for (uint32_t l = 0; l < lone; ++l) {
         active.runStart.push_back(entries);
-        entries += 4;
+        entries += kBatch;
     }
     active.runCount.assign(active.runStart.size(), 0);
     coloured.a.resize(total);
@@ -451,7 +460,7 @@ inline F4 Sqrt4(F4 v) {
 // One batch of four constraints that share no node. Per constraint: d = b - a; skipped unless
 // |d|² > 0; s = (|d| - rest) * weight / |d|; a moves by d * (s * its share), b by -d * (s * its
 // share).
-inline void RelaxBatch(float* positions, const uint32_t* ia, const uint32_t* ib, const float* rest, const float* weight,
+[[gnu::always_inline]] inline void RelaxBatch(float* positions, const uint32_t* ia, const uint32_t* ib, const float* rest, const float* weight,
                        const float* moveA, const float* moveB) {
     float* pa[4] = {positions + 4 * ia[0], positions + 4 * ia[1], positions + 4 * ia[2], positions + 4 * ia[3]};
     float* pb[4] = {positions + 4 * ib[0], positions + 4 * ib[1], positions + 4 * ib[2], positions + 4 * ib[3]};
@@ -506,6 +515,119 @@ inline void RelaxBatch(float* positions, const uint32_t* ia, const uint32_t* ib,
     Store4(pb[3], b3 - moveOfB[3]);
 }
 
+struct RelaxLists {
+    size_t runs;
+    const uint32_t* runStart;
+    const uint32_t* runCount;
+    const uint32_t* a;
+    const uint32_t* b;
+    const float* rest;
+    const float* weight;
+    const float* moveA;
+    const float* moveB;
+};
+
+void RelaxPassesPlain(float* positions, const RelaxLists& l, int passes) {
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t r = 0; r < l.runs; ++r) {
+            const uint32_t begin = l.runStart[r];
+            const uint32_t end = begin + ((l.runCount[r] + kBatch - 1) & ~(kBatch - 1));
+            for (uint32_t k = begin; k < end; k += 4)
+                RelaxBatch(positions, l.a + k, l.b + k, l.rest + k, l.weight + k, l.moveA + k, l.moveB + k);
+        }
+}
+
+#if defined(__x86_64__) && defined(__clang__)
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+#define WRAP_AVX __attribute__((target("avx"), always_inline)) inline
+
+WRAP_AVX F8 Load8(const float* p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+WRAP_AVX F8 Masked8(F8 v, I8 mask) { return (F8)((I8)v & mask); }
+
+// Rows l and l + 4 side by side, then the four-row transposition within each half.
+WRAP_AVX void Columns8(const F4* r, F8& x, F8& y, F8& z) {
+    const F8 r0 = __builtin_shufflevector(r[0], r[4], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 r1 = __builtin_shufflevector(r[1], r[5], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 r2 = __builtin_shufflevector(r[2], r[6], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 r3 = __builtin_shufflevector(r[3], r[7], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 lo01 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 lo23 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 hi01 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 hi23 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    x = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
+    y = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
+    z = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
+}
+
+// Columns back into rows (x, y, z, 0), one per constraint.
+WRAP_AVX void Rows8(F8 x, F8 y, F8 z, F4* out) {
+    const F8 zero{};
+    const F8 xy01 = __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 xy23 = __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 z01 = __builtin_shufflevector(z, zero, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 z23 = __builtin_shufflevector(z, zero, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 r0 = __builtin_shufflevector(xy01, z01, 0, 1, 8, 9, 4, 5, 12, 13);
+    const F8 r1 = __builtin_shufflevector(xy01, z01, 2, 3, 10, 11, 6, 7, 14, 15);
+    const F8 r2 = __builtin_shufflevector(xy23, z23, 0, 1, 8, 9, 4, 5, 12, 13);
+    const F8 r3 = __builtin_shufflevector(xy23, z23, 2, 3, 10, 11, 6, 7, 14, 15);
+    out[0] = __builtin_shufflevector(r0, r0, 0, 1, 2, 3);
+    out[4] = __builtin_shufflevector(r0, r0, 4, 5, 6, 7);
+    out[1] = __builtin_shufflevector(r1, r1, 0, 1, 2, 3);
+    out[5] = __builtin_shufflevector(r1, r1, 4, 5, 6, 7);
+    out[2] = __builtin_shufflevector(r2, r2, 0, 1, 2, 3);
+    out[6] = __builtin_shufflevector(r2, r2, 4, 5, 6, 7);
+    out[3] = __builtin_shufflevector(r3, r3, 0, 1, 2, 3);
+    out[7] = __builtin_shufflevector(r3, r3, 4, 5, 6, 7);
+}
+
+// Eight constraints that share no node, the same arithmetic as RelaxBatch lane for lane.
+WRAP_AVX void RelaxBatch8(float* positions, const uint32_t* ia, const uint32_t* ib, const float* rest, const float* weight,
+                          const float* moveA, const float* moveB) {
+    float* pa[8];
+    float* pb[8];
+    F4 ra[8], rb[8];
+    for (int l = 0; l < 8; ++l) {
+        pa[l] = positions + 4 * ia[l];
+        pb[l] = positions + 4 * ib[l];
+        ra[l] = Load4(pa[l]);
+        rb[l] = Load4(pb[l]);
+    }
+    F8 ax, ay, az, bx, by, bz;
+    Columns8(ra, ax, ay, az);
+    Columns8(rb, bx, by, bz);
+    const F8 dx = bx - ax, dy = by - ay, dz = bz - az;
+    const F8 len2 = dx * dx + dy * dy + dz * dz;
+    const I8 acts = len2 > F8{};
+    const F8 len = _mm256_sqrt_ps(len2);
+    const F8 s = (len - Load8(rest)) * Load8(weight) / len;
+    const F8 fa = s * Load8(moveA), fb = s * Load8(moveB);
+    F4 moveOfA[8], moveOfB[8];
+    Rows8(Masked8(dx * fa, acts), Masked8(dy * fa, acts), Masked8(dz * fa, acts), moveOfA);
+    Rows8(Masked8(dx * fb, acts), Masked8(dy * fb, acts), Masked8(dz * fb, acts), moveOfB);
+    for (int l = 0; l < 8; ++l) Store4(pa[l], ra[l] + moveOfA[l]);
+    for (int l = 0; l < 8; ++l) Store4(pb[l], rb[l] - moveOfB[l]);
+}
+
+// Eight at a time in the newer encoding where the processor has it. No fused multiply-add, so the
+// results are the same bit for bit on every machine.
+__attribute__((target("avx"))) void RelaxPassesAvx(float* positions, const RelaxLists& l, int passes) {
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t r = 0; r < l.runs; ++r) {
+            const uint32_t begin = l.runStart[r];
+            const uint32_t end = begin + ((l.runCount[r] + kBatch - 1) & ~(kBatch - 1));
+            for (uint32_t k = begin; k < end; k += kBatch)
+                RelaxBatch8(positions, l.a + k, l.b + k, l.rest + k, l.weight + k, l.moveA + k, l.moveB + k);
+        }
+}
+#undef WRAP_AVX
+const bool kHasAvx = __builtin_cpu_supports("avx");
+#endif
+
 }  // namespace
 
 void TapeCloth::ProcessNeighbours() {
@@ -530,15 +652,17 @@ void TapeCloth::ProcessNeighbours() {
     }
     relaxPositions[count] = Float4{{0.0f, 0.0f, 0.0f, 0.0f}};
     float* positions = relaxPositions[0].v;
-    const size_t runs = active.runStart.size();
-    for (int pass = 0; pass < passes; ++pass)
-        for (size_t r = 0; r < runs; ++r) {
-            const uint32_t begin = active.runStart[r];
-            const uint32_t end = begin + ((active.runCount[r] + 3u) & ~3u);
-            for (uint32_t k = begin; k < end; k += 4)
-                RelaxBatch(positions, &active.a[k], &active.b[k], &active.rest[k], &active.weight[k], &active.moveA[k],
-                           &active.moveB[k]);
-        }
+    // Raw pointers in one record: the stores into the positions could otherwise be taken to
+    // change the lists' own pointers, which would then be read again for every batch.
+    const RelaxLists lists{active.runStart.size(), active.runStart.data(), active.runCount.data(), active.a.data(),
+                           active.b.data(), active.rest.data(), active.weight.data(), active.moveA.data(),
+                           active.moveB.data()};
+#if defined(__x86_64__) && defined(__clang__)
+    if (kHasAvx && AllowWideRelax)
+        RelaxPassesAvx(positions, lists, passes);
+    else
+#endif
+        RelaxPassesPlain(positions, lists, passes);
     for (size_t i = 0; i < count; ++i) {
         Node& n = nodes[i];
         if (n.isAttached) continue;

@@ -116,6 +116,10 @@ public:
     static const glm::ivec2 neighboursMap[kNeighbourCount];
     static const float neighboursWeights[kNeighbourCount];
 
+    // Whether the relaxation may use the processor's wider vectors where it has them (the results
+    // are the same either way; tests clear it to try the other path).
+    static inline bool AllowWideRelax = true;
+
     // Internal step operations, public for tests and benchmarks.
     void ProcessIntegration();
     void ProcessNeighbours();

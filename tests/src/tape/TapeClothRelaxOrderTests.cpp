@@ -55,38 +55,45 @@ TEST(ClothRelaxOrder, EveryConstraintWithAFreeEndOnceAndBitForBitPlainPassesWhat
         {"two rows, four passes, every other stuck", {2.0f, 0.3f}, 4.0f, 2},
         {"one row, one pass", {1.0f, 0.2f}, 1.0f, 2},
     };
-    for (const Case& c : cases) {
-        engine::App app;
-        auto world = std::make_shared<FakeWorld>();
-        TapeCloth* cloth = MakeCloth(app, world);
-        cloth->Generate(c.size, 0.2f);
-        cloth->NeighbourIterations = c.iterations;
-        std::vector<Node>& nodes = cloth->Nodes();
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            nodes[i].position += glm::vec3(0.031f * float(i % 3), -0.023f * float(i % 5), 0.047f * float(i % 7));
-            // "most stuck" leaves one free node in three; the others stick one in stuckEvery.
-            nodes[i].isAttached = c.stuckEvery == 1 ? i % 3 != 0 : c.stuckEvery > 0 && i % size_t(c.stuckEvery) == 0;
-        }
-        // Steps with nodes letting go and sticking between them, a whole column at the end.
-        for (int step = 0; step < 4; ++step) {
-            if (step == 1) {
-                nodes[1].isAttached = !nodes[1].isAttached;
-                nodes[nodes.size() / 2].isAttached = !nodes[nodes.size() / 2].isAttached;
+    struct Restore {
+        ~Restore() { TapeCloth::AllowWideRelax = true; }
+    } restore;
+    for (bool wide : {true, false}) {
+        for (const Case& c : cases) {
+            TapeCloth::AllowWideRelax = wide;
+            engine::App app;
+            auto world = std::make_shared<FakeWorld>();
+            TapeCloth* cloth = MakeCloth(app, world);
+            cloth->Generate(c.size, 0.2f);
+            cloth->NeighbourIterations = c.iterations;
+            std::vector<Node>& nodes = cloth->Nodes();
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                nodes[i].position += glm::vec3(0.031f * float(i % 3), -0.023f * float(i % 5), 0.047f * float(i % 7));
+                // "most stuck" leaves one free node in three; the others stick one in stuckEvery.
+                nodes[i].isAttached = c.stuckEvery == 1 ? i % 3 != 0 : c.stuckEvery > 0 && i % size_t(c.stuckEvery) == 0;
             }
-            if (step == 2)
-                for (int y = 0; y < cloth->SizeY(); ++y) cloth->Grid(0, y).isAttached = true;
-            if (step == 3)
-                for (size_t i = 0; i < nodes.size(); i += 2) nodes[i].isAttached = false;
-            std::vector<Node> plain = nodes;
-            cloth->ProcessNeighbours();
-            const std::vector<TapeCloth::RelaxStep> order = cloth->RelaxOrder();
-            std::vector<Key> visited;
-            for (const auto& s : order) visited.emplace_back(s.a, s.b, s.targetDistance, s.weight);
-            std::sort(visited.begin(), visited.end());
-            ASSERT_EQ(visited, ConstraintsWithAFreeEnd(nodes)) << c.what << ", step " << step;
-            PlainPasses(plain, order, c.iterations);
-            for (size_t i = 0; i < nodes.size(); ++i)
-                ASSERT_EQ(nodes[i].position, plain[i].position) << c.what << ", step " << step << ", node " << i;
+            // Steps with nodes letting go and sticking between them, a whole column at the end.
+            for (int step = 0; step < 4; ++step) {
+                if (step == 1) {
+                    nodes[1].isAttached = !nodes[1].isAttached;
+                    nodes[nodes.size() / 2].isAttached = !nodes[nodes.size() / 2].isAttached;
+                }
+                if (step == 2)
+                    for (int y = 0; y < cloth->SizeY(); ++y) cloth->Grid(0, y).isAttached = true;
+                if (step == 3)
+                    for (size_t i = 0; i < nodes.size(); i += 2) nodes[i].isAttached = false;
+                std::vector<Node> plain = nodes;
+                cloth->ProcessNeighbours();
+                const std::vector<TapeCloth::RelaxStep> order = cloth->RelaxOrder();
+                std::vector<Key> visited;
+                for (const auto& s : order) visited.emplace_back(s.a, s.b, s.targetDistance, s.weight);
+                std::sort(visited.begin(), visited.end());
+                ASSERT_EQ(visited, ConstraintsWithAFreeEnd(nodes)) << c.what << ", step " << step << (wide ? ", wide" : ", narrow");
+                PlainPasses(plain, order, c.iterations);
+                for (size_t i = 0; i < nodes.size(); ++i)
+                    ASSERT_EQ(nodes[i].position, plain[i].position)
+                        << c.what << ", step " << step << ", node " << i << (wide ? ", wide" : ", narrow");
+            }
         }
     }
 }
