@@ -5,6 +5,10 @@
 #include "ShippedGameFixture.h"
 
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "play/LevelController.h"
 #include "play/Player.h"
 #include "screens/hud/StartView.h"
@@ -74,6 +78,49 @@ TEST_F(StartScreenTest, OneInstructionAtATime) {
         EXPECT_EQ(view->TapToPlay->ActiveInHierarchy(), c.tap);
         TearDown();
         SetUp();
+    }
+}
+
+// "点击屏幕开始" stands in the open middle of the field at every window shape: clear of the buttons
+// (at 1280x720 the shop button's circle touched it) and above the hero, not over his body.
+TEST_F(StartScreenTest, TheTapInstructionStandsClearOfTheButtonsAndTheHeroAtEveryShape) {
+    BootAt(7);
+    auto* view = Find<Views::StartView>();
+    Player* hero = Find<Player>();
+    ASSERT_TRUE(view && view->TapToPlay && hero);
+    engine::SceneObject* pill = nullptr;
+    for (engine::Transform* t : view->TapToPlay->GetTransform().Children())
+        if (t->GetSceneObject()->GetName() == "Pill") pill = t->GetSceneObject();
+    ASSERT_NE(pill, nullptr);
+    auto box = [](engine::SceneObject* o, glm::vec2& lo, glm::vec2& hi) {
+        glm::vec2 c[4];
+        auto* rt = o->GetComponent<engine::RectTransform>();
+        if (!rt || !rt->GetScreenCorners(c)) return false;
+        lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+        hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+        return true;
+    };
+    for (glm::vec2 w : {glm::vec2(540, 960), glm::vec2(1280, 720), glm::vec2(800, 800), glm::vec2(768, 1024), glm::vec2(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(int(w.x)) + "x" + std::to_string(int(w.y)));
+        engine::Input::SetScreenSize(w);
+        Seconds(0.5f);
+        engine::UiSystem::Current()->UpdateLayout();
+        glm::vec2 lo, hi;
+        ASSERT_TRUE(box(pill, lo, hi));
+        for (engine::Button* b : app->FindObjectsOfType<engine::Button>()) {
+            if (!b->IsActiveAndEnabled() || !b->Interactable || !b->GetComponentInParent<Views::StartView>()) continue;
+            glm::vec2 blo, bhi;
+            if (!box(b->GetSceneObject(), blo, bhi)) continue;
+            const glm::vec2 olo = glm::max(lo, blo), ohi = glm::min(hi, bhi);
+            EXPECT_FALSE(ohi.x - olo.x > -4 && ohi.y - olo.y > -4) << b->GetSceneObject()->GetName() << " touches the pill";
+        }
+        // The top of his head, in window pixels from the top (headless, the camera keeps the
+        // portrait frame it was made with, so he is measured at that shape).
+        const engine::Camera* cam = engine::Camera::Main();
+        ASSERT_NE(cam, nullptr);
+        if (cam->PixelWidth() != int(w.x) || cam->PixelHeight() != int(w.y)) continue;
+        const glm::vec3 head = cam->WorldToScreenPoint(hero->GetTransform().Position() + glm::vec3(0, 1.9f, 0));
+        EXPECT_LT(hi.y, float(cam->PixelHeight()) - head.y) << "the pill covers the hero";
     }
 }
 
