@@ -186,6 +186,10 @@ int main(int argc, char** argv) {
     auto next = Clock::now();
     auto last = Clock::now();
     Kernel::ScreenshotPlan screenshot(opt);
+    // A real window's drawable follows its size, so frames go straight into it (a copy less per
+    // frame). A run that writes a screenshot keeps the frame target: its last frame may be read
+    // after it was presented.
+    if (renderer && window && !window->IsOffscreen() && opt.screenshotFile.empty()) renderer->SetDrawToWindow(true);
     int64_t framesRun = 0;
     const int64_t lastFrame = opt.benchFrames > 0 && (opt.frames < 0 || opt.benchFrames < opt.frames) ? opt.benchFrames : opt.frames;
     for (int64_t frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {

@@ -186,6 +186,7 @@ struct Renderer::Impl {
     // first size), and screenshots must show the whole frame at the size the game lays out for.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
+    bool direct = false;  // the last frame went straight into the window
     // The 3D passes at a reduced render scale, scaled up into the frame target before the UI.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
@@ -670,7 +671,8 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = Screen::Width();
     height = Screen::Height();
     rgba.resize(size_t(width) * height * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl_->frameW == width && impl_->frameH == height ? impl_->frameFbo : 0);
+    const bool frameTarget = !impl_->direct && impl_->frameW == width && impl_->frameH == height;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameTarget ? impl_->frameFbo : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -720,20 +722,19 @@ void Renderer::Render() {
     ++RenderWorld::renderedFrame;
     const int W = Screen::Width(), H = Screen::Height();
 
-    d.EnsureFrameTarget(W, H);
+    // Straight into the window, or into the frame target that is then copied to it.
+    const bool direct = drawToWindow_;
+    if (!direct) d.EnsureFrameTarget(W, H);
+    const GLuint frameTarget = direct ? 0 : d.frameFbo;
+    d.direct = direct;
     d.variant = uint32_t(!shadowsEnabled_ ? 0 : softShadows_ ? 9 : 1) | (specular_ ? 1u << 8 : 0u);
-    // Below full scale the cameras draw into a smaller target, stretched over the frame after.
+    // Below full scale the cameras draw into a smaller target, stretched over the frame after
+    // (which covers all of it: the frame itself needs no clearing).
     const float scale = std::clamp(renderScale_, 0.25f, 1.0f);
     const int SW = std::max(1, int(std::lround(float(W) * scale))), SH = std::max(1, int(std::lround(float(H) * scale)));
-    const bool scaled = d.frameFbo && (SW != W || SH != H) && d.EnsureSceneTarget(SW, SH);
-    const GLuint sceneTarget = scaled ? d.sceneFbo : d.frameFbo;
+    const bool scaled = (direct || d.frameFbo) && (SW != W || SH != H) && d.EnsureSceneTarget(SW, SH);
+    const GLuint sceneTarget = scaled ? d.sceneFbo : frameTarget;
     const float sx = scaled ? float(SW) / float(W) : 1.0f, sy = scaled ? float(SH) / float(H) : 1.0f;
-    if (scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     glViewport(0, 0, scaled ? SW : W, scaled ? SH : H);
     glDisable(GL_SCISSOR_TEST);
@@ -1037,9 +1038,9 @@ void Renderer::Render() {
 
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameTarget);
         glBlitFramebuffer(0, 0, SW, SH, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, d.frameFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameTarget);
     }
 
     // ---- UI ----
@@ -1084,7 +1085,7 @@ void Renderer::Render() {
         }
     }
     glBindVertexArray(0);
-    if (d.frameFbo) {
+    if (!direct && d.frameFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frameFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);

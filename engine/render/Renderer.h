@@ -81,6 +81,14 @@ public:
     void SetRenderScale(float scale) { renderScale_ = scale; }
     float RenderScale() const { return renderScale_; }
 
+    // Draws straight into the window instead of into a frame target copied to it afterwards: one
+    // full-screen copy less, which a software GL pays for on every frame. Only for a window whose
+    // drawable follows the screen size (not the offscreen driver's surface), and the frame can
+    // then only be read back before it is presented (a screenshot asked for with
+    // RequestScreenshot), not after the frame by ReadPixels.
+    void SetDrawToWindow(bool on) { drawToWindow_ = on; }
+    bool DrawToWindow() const { return drawToWindow_; }
+
     const RenderStats& Stats() const { return stats_; }
 
     // The renderer of the current App, added when missing.
@@ -101,6 +109,7 @@ private:
     bool shadowsEnabled_ = true;
     bool softShadows_ = true;
     bool specular_ = true;
+    bool drawToWindow_ = false;
     float renderScale_ = 1.0f;
     RenderStats stats_;
 };

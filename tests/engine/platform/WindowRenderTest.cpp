@@ -324,6 +324,42 @@ TEST_F(WindowFixture, EveryQualityTierCompilesItsLightingAndDrawsTheLitScene) {
     ParticleSystem::SetCountScale(1.0f);
 }
 
+// Drawing straight into the window gives the same picture as drawing into the frame target and
+// copying it over, at full and at reduced render scale; a screenshot asked for before the frame
+// is read before it is presented.
+TEST_F(WindowFixture, AFrameDrawnStraightIntoTheWindowIsTheSamePicture) {
+    demo::Scene s = demo::Build(app);
+    s.burst->Stop(true, true);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    const glm::vec4 all(0, 0, 540, 960);
+    for (float scale : {1.0f, 0.6f}) {
+        renderer->SetRenderScale(scale);
+        renderer->SetDrawToWindow(false);
+        Picture viaTarget = Frame();
+        renderer->SetDrawToWindow(true);
+        const std::string path = ::testing::TempDir() + "/render_direct_test.png";
+        std::filesystem::remove(path);
+        renderer->RequestScreenshot(path);
+        app.Frame();
+        ASSERT_TRUE(renderer->LastScreenshotOk());
+        auto png = Texture::LoadFile(path);
+        ASSERT_TRUE(png);
+        ASSERT_EQ(png->Width(), 540);
+        Picture direct;
+        direct.w = png->Width();
+        direct.h = png->Height();
+        for (int y = 0; y < direct.h; ++y)
+            for (int x = 0; x < direct.w; ++x) {
+                const glm::vec4 c = png->GetPixel(x, y);
+                for (int k = 0; k < 4; ++k) direct.px.push_back(uint8_t(std::lround(c[k] * 255.0f)));
+            }
+        EXPECT_LT(viaTarget.Difference(direct, all), 0.01f) << "at render scale " << scale;
+        EXPECT_GT(Luma(direct.Mean({185, 760})), 0.2f) << "the UI is drawn over the scene";
+    }
+    renderer->SetDrawToWindow(false);
+    renderer->SetRenderScale(1.0f);
+}
+
 // A queued instanced draw that says where its copies are is skipped by cameras that cannot see
 // it, and drawn by those that can.
 TEST_F(WindowFixture, AnInstancedDrawWithItsBoxOutOfViewIsSkipped) {
