@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/detail/JointPool.h"
 
 namespace engine {
 
@@ -17,6 +18,10 @@ namespace physics_detail { struct JointImpl; class WorldImpl; }
 
 class Joint : public Component {
 public:
+    // Joints come and go in play (tape makes them as it sticks); their memory is pooled.
+    static void* operator new(std::size_t size) { return physics_detail::JointPoolAlloc(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { physics_detail::JointPoolFree(p, size); }
+
     // The other body; null joins this body to the world.
     const Ref<Rigidbody>& ConnectedBody() const { return connectedBody_; }
     void SetConnectedBody(Rigidbody* body);

@@ -381,6 +381,7 @@ void WorldImpl::BuildRigid(Rigidbody* rb) {
 
     auto impl = std::make_unique<BodyImpl>();
     BodyImpl* b = impl.get();
+    b->joints.reserve(4);  // tape may bind any body in play; its first joints take no allocation then
     b->kind = BodyKind::Rigid;
     b->serial = nextSerial++;
     b->rigidbody = rb;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/detail/JointPool.h"
 
 namespace engine {
 class Collider;
@@ -66,6 +67,8 @@ struct BodyImpl {
 };
 
 struct JointImpl {
+    static void* operator new(std::size_t size) { return JointPoolAlloc(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { JointPoolFree(p, size); }
     Joint* joint = nullptr;
     BodyImpl* a = nullptr;
     BodyImpl* b = nullptr;             // null: the world

@@ -1,0 +1,12 @@
+// Memory for joints and their world records. Tape binds what it touches with joints made in play,
+// many of them for a short while; freed blocks are kept by size and handed out again, so binding
+// in a level that has bound before takes nothing from the heap.
+#pragma once
+#include <cstddef>
+
+namespace engine::physics_detail {
+
+void* JointPoolAlloc(std::size_t size);
+void JointPoolFree(void* p, std::size_t size) noexcept;
+
+}  // namespace engine::physics_detail
