@@ -147,6 +147,14 @@ void LocalAdOverlay::OpenAd(bool rewarded, int creative, uint64_t id) {
     openId_ = id;
     rewarded_ = rewarded;
     const AdCreative& c = AdCreatives::Pick(rewarded ? creatives_.rewarded : creatives_.interstitial, creative);
+    // The card sits in the portrait column like the screens; its ground covers the whole window
+    // (a wide desktop window too), as a full-screen ad does, and takes every press around it.
+    engine::Canvas* backdrop = engine::ui::CreateCanvas("LocalAdBackdrop", kAdSortOrder - 1);
+    backdrop->MaxAspect = 0.0f;
+    backdrop->KeepsClearOfBottomInset = false;
+    engine::App::Current()->DontDestroyOnLoad(backdrop->GetSceneObject());
+    adBackdrop_ = backdrop->GetSceneObject();
+    engine::ui::CreateImage("Ground", &backdrop->GetTransform(), {1080, 1920}, c.background)->GetRectTransform()->Stretch();
     engine::Canvas* canvas = engine::ui::CreateCanvas("LocalAd", kAdSortOrder);
     canvas->KeepsClearOfBottomInset = false;
     engine::App::Current()->DontDestroyOnLoad(canvas->GetSceneObject());
@@ -187,6 +195,8 @@ void LocalAdOverlay::CloseAd() {
     closeConn_.Disconnect();
     if (adRoot_ && !adRoot_->IsPendingDestroy()) engine::Destroy(adRoot_.Get());
     adRoot_.Reset();
+    if (adBackdrop_ && !adBackdrop_->IsPendingDestroy()) engine::Destroy(adBackdrop_.Get());
+    adBackdrop_.Reset();
     CloseButton.Reset();
     Countdown.Reset();
     Title.Reset();

@@ -73,6 +73,7 @@ private:
 
     AdCreatives creatives_;
     engine::Ref<engine::SceneObject> adRoot_;
+    engine::Ref<engine::SceneObject> adBackdrop_;  // the ad's ground over the whole window
     engine::Ref<engine::SceneObject> bannerRoot_;
     engine::Ref<engine::Image> picture_;
     engine::Ref<engine::Image> bannerImage_;

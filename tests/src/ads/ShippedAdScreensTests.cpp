@@ -134,6 +134,41 @@ TEST_F(ShippedAdsTest, SkippableVideoAndInterstitialCoverTheLevel) {
     EXPECT_FALSE(overlay->AdOpen());
 }
 
+// On a wide desktop window the ad's card keeps to the portrait column, and its ground covers the
+// whole window as a full-screen ad does: the level does not show beside it.
+TEST_F(ShippedAdsTest, AFullScreenAdCoversAWideWindowToItsEdges) {
+    BootFromSave("{\"Level\":2}", true, {1280, 720});
+    if (HasFatalFailure()) return;
+    ToStartMenu();
+    auto* hyper = Find<HyperRewarded>();
+    ASSERT_TRUE(hyper);
+    hyper->ShowRewarded("Extra Coins");
+    Seconds(1.0f);
+    LocalAdOverlay* overlay = LocalAdOverlay::Current();
+    ASSERT_TRUE(overlay && overlay->AdOpen());
+    int w = 0, h = 0;
+    auto px = Shot("video-wide", w, h);
+    ASSERT_GT(w, h);
+    // The creatives' grounds are dark; the level beside the column is sky and grass.
+    auto darkShare = [&](float x0, float x1) {
+        int n = 0, all = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = int(x0 * w); x < int(x1 * w); ++x, ++all) {
+                const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                n += p[0] < 70 && p[1] < 70 && p[2] < 70;
+            }
+        return all ? float(n) / float(all) : 0.0f;
+    };
+    EXPECT_GT(darkShare(0.0f, 0.2f), 0.95f) << "the left edge";
+    EXPECT_GT(darkShare(0.8f, 1.0f), 0.95f) << "the right edge";
+    LocalAdNetwork::Shared().CloseShowing();
+    LocalAdNetwork::Shared().WaitIdle();
+    Seconds(0.3f);
+    EXPECT_FALSE(overlay->AdOpen());
+    px = Shot("video-wide-closed", w, h);
+    EXPECT_LT(darkShare(0.0f, 0.2f), 0.5f) << "the ground leaves with the ad";
+}
+
 // Offline: no banner, no video to offer, and a level won goes on to the next start menu.
 TEST_F(ShippedAdsTest, OfflineTheGameGoesOnWithoutAds) {
     LocalAdNetwork::Shared().SetOffline(true);

@@ -28,7 +28,7 @@ protected:
         engine::Assets::Clear();
     }
     // Writes `gameModelSave` as the profile, starts the game's services and loads the boot scene.
-    void BootFromSave(const std::string& gameModelSave, bool window) {
+    void BootFromSave(const std::string& gameModelSave, bool window, glm::ivec2 windowSize = {540, 960}) {
         data.dir.Write("GameModel.save", gameModelSave);
         engine::AppConfig config;
         config.headless = !window;
@@ -36,6 +36,8 @@ protected:
         app = std::make_unique<engine::App>(config);
         Kernel::GameServicesConfig services;
         services.window = window;
+        services.windowConfig.width = windowSize.x;
+        services.windowConfig.height = windowSize.y;
         services.sound = false;
         Kernel::GameServices started = Kernel::GameServices::Start(services);
         if (window) {
