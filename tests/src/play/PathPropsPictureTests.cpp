@@ -33,6 +33,7 @@ engine::AppConfig Windowed() {
 
 class PathPropsPicture : public ::testing::Test {
 protected:
+    static constexpr float kDt = 1.0f / 60.0f;
     void Open(const char* scene) {
         EnemyPartsLookup::Init();
         std::string error;
@@ -51,14 +52,19 @@ protected:
     void TearDown() override {
         if (window) window->Close();
     }
+    // Frames of a fixed 1/60 s: the run goes as fast as the machine draws, whatever the clock says.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) level.app.Frame();
+        for (int i = 0; i < n; ++i) level.app.Frame(kDt);
     }
+    // Walks drawn small and without shadows (their map costs the same at any window size): the
+    // pictures need only the moments after.
     void WalkToNextStop() {
         window->SetSize(135, 240);
-        for (int i = 0; i < 60 * 20 && player->GetState() != Player::State::Move; ++i) level.app.Frame();
-        for (int i = 0; i < 60 * 20 && player->GetState() == Player::State::Move; ++i) level.app.Frame();
+        renderer->SetShadowsEnabled(false);
+        for (int i = 0; i < 60 * 20 && player->GetState() != Player::State::Move; ++i) level.app.Frame(kDt);
+        for (int i = 0; i < 60 * 20 && player->GetState() == Player::State::Move; ++i) level.app.Frame(kDt);
         Frames(40);
+        renderer->SetShadowsEnabled(true);
         window->SetSize(540, 960);
         Frames(1);
     }
