@@ -11,6 +11,7 @@
 #include "enemies/ICoinsSpawner.h"
 #include "enemies/IPlayerTarget.h"
 #include "enemies/NavMeshAgentMediator.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/App.h"
@@ -408,6 +409,11 @@ void Enemy::Update() {
         if (navMeshAgent && MaxSpeed > 0.0f) r = std::max(kMinLowerAnimationFactor, navMeshAgent->Speed / MaxSpeed);
         animator->SetFloat("SpeedUpper", animationSpeed * upper);
         animator->SetFloat("SpeedLower", animationSpeed * r * lower);
+        // Off a ledge the legs stop running: a body in the air while the agent flies down.
+        if (animator->HasParameter("Jump")) {
+            const engine::NavMeshAgent* legs = navMeshAgent ? navMeshAgent->Agent() : nullptr;
+            animator->SetBool("Jump", legs && legs->IsTraversingLink());
+        }
     }
 
     if (state == State::Killed) FreezeSettledRagdoll();
