@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     // The bot and the level report: with --bot the bot plays; with --bot or --levels a line is
     // printed for every finished level and the run ends after --levels of them. A replay's
     // recorded taps also reach the screens.
-    if (opt.bot) BotInputProvider::Install(app, BotInputProvider::Settings{.seed = opt.seed, .acceptVideos = opt.botVideos, .skill = opt.botSkill});
+    if (opt.bot) BotInputProvider::Install(app, BotInputProvider::Settings{.seed = opt.seed, .acceptVideos = opt.botVideos, .skill = opt.botSkill, .mash = opt.botMash});
     else if (playback) BotInputProvider::FollowRecording(app, playback);
     if (opt.bot || opt.levels > 0) LevelReport::Install(app, opt.levels);
 

@@ -297,7 +297,8 @@ void BotInputProvider::Tick(float dt) {
                 break;
             }
             offerTime_ = 0.0f;
-            if (stateTime_ >= 0.3f && restTime_ >= settings_.settleSeconds && scanTime_ >= 0.25f) {
+            // A masher's strips leave no long rest, yet it still answers an offer on screen.
+            if (stateTime_ >= 0.3f && restTime_ >= (settings_.mash ? 0.2f : settings_.settleSeconds) && scanTime_ >= 0.25f) {
                 scanTime_ = 0.0f;
                 if (PressBestButton(true)) break;
             }
@@ -461,7 +462,28 @@ glm::vec3 BotInputProvider::AimPoint(Enemy& enemy) const {
     return enemy.GetTransform().Position() + glm::vec3(0.0f, 1.1f, 0.0f);
 }
 
+void BotInputProvider::MashStage() {
+    constexpr float kMashPeriod = 0.5f;
+    constexpr float kRows[] = {0.35f, 0.5f, 0.65f};  // from the top of the screen
+    // The gesture itself takes part of the period; the rest is the pause before the next press.
+    constexpr int kMashDragFrames = 10;
+    if (restTime_ < kMashPeriod - float(kMashDragFrames + 2) / 60.0f) return;
+    if (!RunningStage()) return;
+    const glm::vec2 s = ScreenSize();
+    const float y = kRows[mashRow_] * s.y;
+    mashRow_ = (mashRow_ + 1) % 3;
+    // Alternate the direction, as a thumb going back and forth would.
+    glm::vec2 from(0.04f * s.x, y), to(0.96f * s.x, y);
+    if (stripsDragged_ % 2 == 1) std::swap(from, to);
+    ++stripsDragged_;
+    Start(from, to, kMashDragFrames, 1);
+}
+
 void BotInputProvider::PlayStage() {
+    if (settings_.mash) {
+        MashStage();
+        return;
+    }
     const float clumsiness = 1.0f - std::clamp(settings_.skill, 0.0f, 1.0f);
     const float quickPause = 0.2f + 0.5f * clumsiness * kMaxExtraReaction;
     const float throwPause = settings_.throwPause + clumsiness * kMaxExtraReaction;

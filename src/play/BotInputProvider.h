@@ -47,6 +47,10 @@ public:
         // 1: the bot at its best. Below it, every throw comes later (a slower reaction), leads a
         // running enemy less and lands up to (1 - skill) * kMaxAimError metres off the aim point.
         float skill = 1.0f;
+        // Aims at nothing: a screen-wide strip every half second at three fixed heights in turn,
+        // the way a player who only mashes would play. Screens are answered as usual. It shows
+        // whether a level can be won without aiming.
+        bool mash = false;
     };
     static constexpr float kMaxAimError = 2.4f;
     static constexpr float kMaxExtraReaction = 0.9f;
@@ -102,6 +106,7 @@ private:
     void Start(glm::vec2 from, glm::vec2 to, int moveFrames, int holdFrames);
     bool InLevel(const Models::GameModel& model);
     void PlayStage();
+    void MashStage();
     // closeOnly: only a button that closes the screen (the shop: the bot buys nothing);
     // videoOnly: only a video offer (taken when videos are accepted).
     bool PressBestButton(bool inLevel, bool closeOnly = false, bool videoOnly = false);
@@ -136,6 +141,7 @@ private:
     engine::Ref<Enemy> lastTarget_;
     glm::vec3 lastTargetPos_{0.0f};
     glm::vec3 targetVelocity_{0.0f};
+    int mashRow_ = 0;
     int32_t stripsDragged_ = 0;
     int32_t buttonsPressed_ = 0;
     std::string lastButton_;

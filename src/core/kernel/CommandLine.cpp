@@ -30,6 +30,7 @@ const char* CommandLine::Usage() {
            "  --videos MODE       the bot declines (default) or accepts the video offers: decline or accept\n"
            "  --levels N          stop after N finished levels (prints one line per level)\n"
            "  --bot-skill S       the bot's skill from 0 (late, wide throws) to 1 (default, its best)\n"
+           "  --bot-mash          the bot does not aim: a screen-wide strip every half second at three heights\n"
            "  --ads MODE          simulate or network (the local test ad network); default: network in a window, simulate headless\n"
            "  --ads-offline       the local test ad network starts offline (no ads load, offers stay hidden)\n"
            "  --screenshot FILE   write a frame to FILE (PNG); --screenshot-frame N picks it (default: the last\n"
@@ -104,6 +105,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             float skill = 0.0f;
             if (!ParseNumber(v, skill) || !(skill >= 0.0f && skill <= 1.0f)) return fail("--bot-skill: a number from 0 to 1, not " + v);
             o.botSkill = skill;
+        } else if (a == "--bot-mash") {
+            o.botMash = true;
         } else if (a == "--videos") {
             if (!value(v)) return fail("--videos needs a value");
             if (v != "accept" && v != "decline") return fail("--videos: accept or decline, not " + v);

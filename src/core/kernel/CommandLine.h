@@ -21,6 +21,7 @@ struct LaunchOptions {
     bool bot = false;              // the bot plays (an input source of its own)
     bool botVideos = false;        // the bot accepts the video offers (--videos accept)
     int32_t levels = -1;           // with --bot: stop after that many finished levels (-1: never)
+    bool botMash = false;          // with --bot: screen-wide strips at fixed heights, no aiming
     float botSkill = 1.0f;         // with --bot: 1 aims and reacts at its best, 0 throws late and wide
     std::string ads;               // "simulate" (in-process provider) or "network" (local test ad network); empty until parsed
     bool adsOffline = false;       // the local test ad network starts offline

@@ -35,7 +35,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(CommandLine::Parse({"--help"}).options.help);
     EXPECT_EQ(CommandLine::Parse({"--replay", "r.json"}).options.replayFile, "r.json");
 
-    auto g = CommandLine::Parse({"--bot", "--levels", "10", "--ads", "network", "--screenshot", "s.png", "--screenshot-frame", "5", "--debug"});
+    auto g = CommandLine::Parse({"--bot", "--levels", "10", "--ads", "network", "--screenshot", "s.png", "--screenshot-frame", "5", "--debug", "--bot-mash"});
     ASSERT_TRUE(g.ok) << g.error;
     EXPECT_TRUE(g.options.bot);
     EXPECT_EQ(g.options.levels, 10);
@@ -43,6 +43,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(g.options.screenshotFile, "s.png");
     EXPECT_EQ(g.options.ScreenshotAt(), 5);
     EXPECT_TRUE(g.options.debug);
+    EXPECT_TRUE(g.options.botMash);
+    EXPECT_FALSE(d.options.botMash);
     EXPECT_EQ(d.options.levels, -1);
 }
 
