@@ -23,7 +23,7 @@ import tempfile
 
 MASH = "mash"
 
-LINE = re.compile(r"^level (\d+) (\S+) (won|lost) ")
+LINE = re.compile(r"^level (\d+) (\S+) (won|lost|stuck) ")
 
 
 def bot_options(skill):

@@ -302,7 +302,8 @@ void BotInputProvider::Tick(float dt) {
                 scanTime_ = 0.0f;
                 if (PressBestButton(true)) break;
             }
-            PlayStage();
+            if (settings_.mash) MashStage();
+            else PlayStage();
             break;
         case GameState::LevelCompleted:
         case GameState::LevelFailed:
@@ -467,8 +468,9 @@ void BotInputProvider::MashStage() {
     constexpr float kRows[] = {0.35f, 0.5f, 0.65f};  // from the top of the screen
     // The gesture itself takes part of the period; the rest is the pause before the next press.
     constexpr int kMashDragFrames = 10;
+    // It does not wait for a stop either: the recording it stands for kept throwing on the walk.
     if (restTime_ < kMashPeriod - float(kMashDragFrames + 2) / 60.0f) return;
-    if (!RunningStage()) return;
+    if (Player* player = FindPlayer(); !player || player->IsDead()) return;
     const glm::vec2 s = ScreenSize();
     const float y = kRows[mashRow_] * s.y;
     mashRow_ = (mashRow_ + 1) % 3;
@@ -476,14 +478,11 @@ void BotInputProvider::MashStage() {
     glm::vec2 from(0.04f * s.x, y), to(0.96f * s.x, y);
     if (stripsDragged_ % 2 == 1) std::swap(from, to);
     ++stripsDragged_;
+    engine::Log::Debug("bot: mash strip {0}, drag ({1}, {2}) to ({3}, {4})", stripsDragged_, int(from.x), int(from.y), int(to.x), int(to.y));
     Start(from, to, kMashDragFrames, 1);
 }
 
 void BotInputProvider::PlayStage() {
-    if (settings_.mash) {
-        MashStage();
-        return;
-    }
     const float clumsiness = 1.0f - std::clamp(settings_.skill, 0.0f, 1.0f);
     const float quickPause = 0.2f + 0.5f * clumsiness * kMaxExtraReaction;
     const float throwPause = settings_.throwPause + clumsiness * kMaxExtraReaction;

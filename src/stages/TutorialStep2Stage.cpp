@@ -7,17 +7,35 @@
 static engine::TypeBuilder<TutorialStep2Stage> reg_ = engine::TypeBuilder<TutorialStep2Stage>("TutorialStep2Stage").Base<Stage>();
 
 ITutorialStep2View* TutorialStep2Stage::FindView() {
-    for (engine::Component* c : engine::App::Current()->AllComponents(true))
+    engine::App* app = engine::App::Current();
+    if (!app) return nullptr;
+    for (engine::Component* c : app->AllComponents(true))
         if (auto* v = dynamic_cast<ITutorialStep2View*>(c)) return v;
     return nullptr;
 }
 
 void TutorialStep2Stage::OnBeginTrigger() {
     Begin();
-    if (auto* v = FindView()) v->ShowView();
+    if (auto* v = FindView()) {
+        v->ShowView();
+        hintUp_ = true;
+    }
+}
+
+void TutorialStep2Stage::HideHint() {
+    if (!hintUp_) return;
+    hintUp_ = false;
+    if (auto* v = FindView()) v->HideView();
 }
 
 void TutorialStep2Stage::OnEnemyBound(Enemy* enemy) {
     Stage::OnEnemyBound(enemy);
-    if (auto* v = FindView()) v->HideView();
+    HideHint();
+}
+
+void TutorialStep2Stage::OnFail() { HideHint(); }
+
+void TutorialStep2Stage::OnDestroy() {
+    HideHint();
+    Stage::OnDestroy();
 }

@@ -291,6 +291,27 @@ TEST_F(StageTest, TutorialHintStaysUpUntilTheFirstBind) {
     EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::MoveToPlayer) << "the other enemy still wakes";
 }
 
+// The hint screen lives on after the level: a stop that ends with the hint up takes it down, or it
+// would hang over the lose screen and every later level.
+TEST_F(StageTest, TutorialHintGoesWhenItsStopFailsOrIsUnloaded) {
+    auto* hint = app.CreateObject("Hint")->AddComponent<FakeHintView>();
+    for (bool fail : {true, false}) {
+        player->dead = false;
+        std::vector<Built<Enemy>> e;
+        auto* stage = MakeStage<TutorialStep2Stage>(2, &e);
+        Frames(1);
+        stage->OnBeginTrigger();
+        ASSERT_TRUE(hint->shown);
+        if (fail) {
+            player->Die();
+        } else {
+            engine::Destroy(stage->GetSceneObject());
+            Frames(1);
+        }
+        EXPECT_FALSE(hint->shown) << (fail ? "failed" : "unloaded");
+    }
+}
+
 // Each celebrated stage shows a praise text a second after it completes and hides it again; a gun
 // stage is never celebrated.
 TEST_F(GunStageTest, PraiseTextFollowsCelebratedStagesOnly) {
