@@ -25,6 +25,7 @@
 #include "play/InputManager.h"
 #include "engine/core/SceneLoader.h"
 #include "screens/ScreenIcons.h"
+#include "screens/coins/CoinCounterView.h"
 #include "screens/kit/ProtoUIManager.h"
 #include "screens/gameend/LoseView.h"
 #include "screens/gameend/UnlockView.h"
@@ -222,6 +223,46 @@ TEST_F(ShippedScreensTest, StartVictoryAndLoseScreensDrawOverALevel) {
     Seconds(1.0f);
     auto unlock = Shot("unlock", w, h);
     EXPECT_GT(Count(unlock, w, h, 0.25f, 0.4f, Orange), 2000) << "the free-for-a-video claim";
+}
+
+// The balance shows in its top-right corner while the level's coins fly into it: the victory
+// screen's stars, ribbon and coin count keep out of that corner, at every window shape.
+TEST_F(ShippedScreensTest, VictoryHeaderKeepsClearOfTheCoinCounterWhileCoinsFly) {
+    struct Shape { int w, h; };
+    for (Shape shape : {Shape{540, 960}, Shape{1280, 720}, Shape{800, 800}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        TearDown();
+        SetUp();
+        BootFromSave("{\"Level\":3}", true, {shape.w, shape.h});
+        RunUntilState(GameState::StartMenu);
+        Model().BeginGame();
+        Model().SetLevelMoney(35);
+        gc->FinishLevel(true, 1);
+        RunUntilState(GameState::LevelCompleted);
+        auto* counter = Find<CoinCounterView>();
+        auto* victory = Find<Views::GameEnd::VictoryView>();
+        ASSERT_TRUE(counter && victory);
+        for (int i = 0; i < 240 && !counter->CoinsFlying(); ++i) app->Frame();
+        ASSERT_TRUE(counter->CoinsFlying());
+        Seconds(0.7f);  // the header's pop-in is over
+        engine::UiSystem::Current()->UpdateLayout();
+        auto box = [](engine::Transform* t) {
+            glm::vec2 c[4];
+            t->GetSceneObject()->GetComponent<engine::RectTransform>()->GetScreenCorners(c);
+            glm::vec4 b(c[0], c[0]);
+            for (auto& p : c) b = glm::vec4(glm::min(glm::vec2(b.x, b.y), p), glm::max(glm::vec2(b.z, b.w), p));
+            return b;
+        };
+        const glm::vec4 held = box(&counter->GetTransform());
+        for (const char* name : {"StarL", "StarM", "StarR", "Ribbon", "LevelMoney"}) {
+            engine::Transform* part = victory->GetTransform().FindDeep(name);
+            ASSERT_NE(part, nullptr) << name;
+            const glm::vec4 b = box(part);
+            const bool apart = b.z <= held.x || held.z <= b.x || b.w <= held.y || held.w <= b.y;
+            EXPECT_TRUE(apart) << name << " (" << b.x << "," << b.y << ")-(" << b.z << "," << b.w << ") under the counter ("
+                               << held.x << "," << held.y << ")-(" << held.z << "," << held.w << ")";
+        }
+    }
 }
 
 bool Slate(int r, int g, int b) { return r > 40 && r < 110 && b > r + 20 && b > g + 12; }
