@@ -80,6 +80,7 @@ void TapeJoint::Reserve(int maxNodes) {
     bfsMarks.reserve(n);
     bfsQueue.reserve(n);
     processedPairs.reserve(kClustersAhead);
+    justSnappedBodies.reserve(n);
     clustersLookup.reserve(kClustersAhead);
     clusters.reserve(kClustersAhead);
     springJointsData.reserve(kClustersAhead);
