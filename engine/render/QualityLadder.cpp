@@ -12,8 +12,16 @@
 namespace engine {
 
 namespace {
-// Frames judged at once: about a second at the target rate.
+// Frames judged at once: about a second at the target rate, and never much more than a second
+// of wall time, so a machine far too slow for the top rung finds its own within a few seconds.
 constexpr size_t kWindow = 60;
+constexpr size_t kMinWindow = 10;
+constexpr float kWindowSeconds = 1.0f;
+// After a change or a level switch: this many frames are not judged, or half a second of them
+// (the first frames after a change compile programs and are long for that alone).
+constexpr int kSettleFrames = 30;
+constexpr int kMinSettleFrames = 3;
+constexpr float kSettleSeconds = 0.5f;
 // A window whose median is this far over the budget steps down; this far under steps up.
 constexpr float kSlow = 1.08f;
 constexpr float kFast = 0.6f;
@@ -52,20 +60,29 @@ void QualityLadder::Fix(int tier) {
 
 void QualityLadder::Settle(int frames) {
     settle_ = std::max(settle_, frames);
+    settled_ = 0;
+    settleSeconds_ = 0.0f;
     window_.clear();
+    windowSeconds_ = 0.0f;
 }
 
 void QualityLadder::Observe(float seconds) {
     if (fixed_) return;
     if (settle_ > 0) {
         --settle_;
+        ++settled_;
+        settleSeconds_ += seconds;
+        if (settled_ >= kMinSettleFrames && settleSeconds_ >= kSettleSeconds) settle_ = 0;
         return;
     }
     window_.push_back(seconds);
-    if (window_.size() < kWindow) return;
-    std::nth_element(window_.begin(), window_.begin() + kWindow / 2, window_.end());
-    const float median = window_[kWindow / 2];
+    windowSeconds_ += seconds;
+    if (window_.size() < kWindow && (window_.size() < kMinWindow || windowSeconds_ < kWindowSeconds)) return;
+    const size_t mid = window_.size() / 2;
+    std::nth_element(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(mid), window_.end());
+    const float median = window_[mid];
     window_.clear();
+    windowSeconds_ = 0.0f;
     const int last = static_cast<int>(Tiers().size()) - 1;
     if (climbedTo_ >= 0 && ++heldWindows_ >= kHoldWindows) climbedTo_ = -1;  // the climb held
     if (median > budget_ * kSlow && tier_ < last) {
@@ -108,8 +125,7 @@ void QualityLadder::Apply(const char* why) {
     RenderSettings::SetDecorationDensity(t.decorationDensity);
     if (t.shadowMapSize > 0) RenderSettings::SetShadowMapSize(t.shadowMapSize);
     ParticleSystem::SetCountScale(t.particleScale);
-    settle_ = std::max(settle_, 30);
-    window_.clear();
+    Settle(kSettleFrames);
     Log::Info("quality tier {0} ({1})", t.name, why);
 }
 

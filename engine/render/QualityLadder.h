@@ -52,7 +52,10 @@ private:
     int tier_ = 0;
     bool fixed_ = false;
     int settle_ = 30;
+    int settled_ = 0;            // frames of the current settling
+    float settleSeconds_ = 0.0f;
     std::vector<float> window_;  // frame times since the last judgement
+    float windowSeconds_ = 0.0f;
     int fastWindows_ = 0;        // judgements in a row well inside the budget
     int raises_ = 0;             // rungs climbed back: each costs a longer proof next time
     int ceiling_ = 0;            // the best rung it may still climb to

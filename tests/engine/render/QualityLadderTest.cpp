@@ -66,6 +66,21 @@ TEST(QualityLadderTest, LongFramesStepDownOneRungAtATimeAndShortFramesClimbBackO
     EXPECT_STREQ(q.Current().name, "low");
 }
 
+// A judgement spans about a second of wall time, not sixty frames whatever their length: at
+// twelve frames a second sixty frames would be five seconds a rung, and a player would sit
+// through a quarter of a minute of stutter before the game found its rung.
+TEST(QualityLadderTest, AMachineFarTooSlowFindsTheLowestRungWithinSecondsNotFrames) {
+    Restore restore;
+    QualityLadder q(nullptr);
+    float seconds = 0.0f;
+    while (q.Tier() < 3 && seconds < 60.0f) {
+        q.Observe(0.083f);
+        seconds += 0.083f;
+    }
+    EXPECT_STREQ(q.Current().name, "lowest");
+    EXPECT_LT(seconds, 6.0f);
+}
+
 TEST(QualityLadderTest, AClimbThatHeldForAMinuteCanStillStepDownAndClimbAgain) {
     Restore restore;
     QualityLadder q(nullptr);
