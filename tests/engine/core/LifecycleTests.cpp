@@ -147,4 +147,45 @@ TEST_F(Lifecycle, FindObjectsOfTypeSkipsInactiveUnlessAsked) {
     EXPECT_EQ(b->GetComponentInChildren<Recorder>(false), nullptr);
 }
 
+// Finds remember their answers between changes; every change below must show in the next answer.
+TEST_F(Lifecycle, RememberedFindsFollowEveryChangeOfObjectsAndComponents) {
+    auto found = [&](bool inactive = false) { return app.FindObjectsOfType<Recorder>(inactive).size(); };
+    engine::SceneObject* a = app.CreateObject("A");
+    EXPECT_EQ(app.FindObjectOfType<Recorder>(), nullptr);
+    auto* first = a->AddComponent<Recorder>();
+    EXPECT_EQ(app.FindObjectOfType<Recorder>(), first);
+
+    engine::SceneObject* parent = app.CreateObject("Parent");
+    engine::SceneObject* child = app.CreateDetached("Child", &parent->GetTransform(), nullptr);
+    child->AddComponent<EarlyRecorder>();
+    EXPECT_EQ(found(true), 1u) << "not adopted yet";
+    app.Adopt({child});
+    EXPECT_EQ(found(), 2u);
+    parent->SetActive(false);
+    EXPECT_EQ(found(), 1u);
+    EXPECT_EQ(found(true), 2u);
+    parent->SetActive(true);
+    std::vector<Recorder*> list{nullptr, nullptr, nullptr};
+    app.CollectObjectsOfType(list);
+    EXPECT_EQ(list.size(), 2u);
+
+    app.Destroy(first);
+    EXPECT_EQ(found(), 1u) << "a destroyed component is no longer found, even before the frame ends";
+    app.Frame();
+    app.DestroyImmediate(parent);
+    EXPECT_EQ(found(true), 0u);
+
+    // One object: the remembered GetComponent answer, "none" included, follows adds and removals.
+    engine::SceneObject* o = app.CreateObject("O");
+    EXPECT_EQ(o->GetComponent<EarlyRecorder>(), nullptr);
+    auto* plain = o->AddComponent<Recorder>();
+    auto* early = o->AddComponent<EarlyRecorder>();
+    EXPECT_EQ(o->GetComponent<EarlyRecorder>(), early);
+    EXPECT_EQ(o->GetComponent<Recorder>(), plain);
+    app.Destroy(plain);
+    EXPECT_EQ(o->GetComponent<Recorder>(), plain) << "found until the end of the frame it was destroyed in";
+    app.Frame();
+    EXPECT_EQ(o->GetComponent<Recorder>(), early);
+}
+
 }  // namespace
