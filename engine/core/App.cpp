@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -292,13 +293,20 @@ const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInacti
     if (slot >= lists.size()) lists.resize(slot + 1);
     TypedList& list = lists[slot];
     if (list.structure == structure_) return list.found;
+    constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
     list.found.clear();
     for (auto& o : objects_) {
         if (o->pendingDestroy_ || !o->adopted_) continue;
         if (!includeInactive && !o->activeInHierarchy_) continue;
-        for (auto& c : o->components_)
-            if (!c->destroyed_ && !c->finalized_)
-                if (void* t = cast(c.get())) list.found.push_back(t);
+        for (auto& owned : o->components_) {
+            Component* c = owned.get();
+            if (c->destroyed_ || c->finalized_) continue;
+            // The cast of one concrete class always moves the pointer by the same amount.
+            auto [it, fresh] = list.casts.try_emplace(&typeid(*c), kNoCast);
+            if (fresh)
+                if (void* t = cast(c)) it->second = static_cast<char*>(t) - reinterpret_cast<char*>(c);
+            if (it->second != kNoCast) list.found.push_back(reinterpret_cast<char*>(c) + it->second);
+        }
     }
     list.structure = structure_;
     return list.found;

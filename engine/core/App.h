@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -178,6 +180,9 @@ private:
     struct TypedList {
         uint64_t structure = 0;  // 0: never filled
         std::vector<void*> found;
+        // What the cast does to each concrete class met so far (an offset, or kNoCast), so a refill
+        // casts each class once instead of every component.
+        std::unordered_map<const std::type_info*, std::ptrdiff_t> casts;
     };
 
     AppConfig config_;

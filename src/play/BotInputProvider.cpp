@@ -598,6 +598,13 @@ void BotInputProvider::PinHazard(Stage& stage, const engine::Camera& cam) {
 }
 
 bool BotInputProvider::RescueOfferUp() const {
-    auto* view = dynamic_cast<IRVStageView*>(Kernel::FindImplementer<IRVStageView>());
+    // The rescue view lives with the screens for the whole run: found once and kept while it is
+    // live, instead of searched among every component each frame.
+    engine::Component* found = rescueView_.Get();
+    if (!found || found->IsDestroyed() || !found->GetSceneObject()->ActiveInHierarchy()) {
+        found = Kernel::FindImplementer<IRVStageView>();
+        rescueView_ = engine::Ref<engine::Component>(found);
+    }
+    auto* view = dynamic_cast<IRVStageView*>(found);
     return view && view->Processing();
 }

@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Subsystem.h"
 #include "play/IInputProvider.h"
@@ -135,6 +136,7 @@ private:
     float scanTime_ = 0.0f;      // seconds since the level's screen was last searched for an offer
     engine::Ref<Controllers::GameController> controller_;
     mutable engine::Ref<Player> player_;
+    mutable engine::Ref<engine::Component> rescueView_;
     // The level's stages in creation order, gathered once per player (a level load brings a new one).
     mutable std::vector<engine::Ref<Stage>> stages_;
     mutable engine::ObjectId stagesOf_{};
