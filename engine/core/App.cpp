@@ -142,10 +142,22 @@ void App::OnComponentAttached(Component* c) {
 void App::OnActiveChanged(SceneObject* obj) {
     ++structure_;
     if (obj->activeInHierarchy_) {
-        std::vector<Component*> toAwake;
-        for (auto& c : obj->components_) toAwake.push_back(c.get());
-        std::stable_sort(toAwake.begin(), toAwake.end(),
-                         [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+        // Showing and hiding panels does this many times a frame: one reused list per nesting
+        // level (a hook may activate more), sorted in place (stable, no buffer).
+        if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
+        std::vector<Component*>& toAwake = activationScratch_[activationDepth_++];
+        struct Leave {
+            size_t& depth;
+            ~Leave() { --depth; }
+        } leave{activationDepth_};
+        toAwake.clear();
+        for (auto& c : obj->components_) {
+            Component* add = c.get();
+            size_t j = toAwake.size();
+            toAwake.push_back(add);
+            for (; j > 0 && add->ExecutionOrder() < toAwake[j - 1]->ExecutionOrder(); --j) toAwake[j] = toAwake[j - 1];
+            toAwake[j] = add;
+        }
         for (Component* c : toAwake) {
             if (c->destroyed_) continue;
             if (!c->awoken_) {

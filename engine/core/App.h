@@ -203,6 +203,8 @@ private:
     std::vector<Component*> pendingComponents_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
+    std::deque<std::vector<Component*>> activationScratch_;  // OnActiveChanged's lists, by nesting
+    size_t activationDepth_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> pendingRoutines_;
 

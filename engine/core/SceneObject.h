@@ -92,6 +92,11 @@ public:
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
+    // The same into a caller's list (cleared first, capacity kept), for callers that ask each frame.
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        CollectInChildren<T>(out, includeInactive);
+    }
     template <class T> T* GetComponentInParent() const {
         for (const Transform* t = &transform_; t; t = t->Parent())
             if (T* c = t->GetSceneObject()->GetComponent<T>()) return c;

@@ -319,7 +319,9 @@ engine::Routine Enemy::TweenMaterialGray(float duration) {
 }
 
 void Enemy::SetFloatRecursive(const char* name, float value) {
-    for (engine::MeshRenderer* r : GetComponentsInChildren<engine::MeshRenderer>(true))
+    // Runs each frame of a fade: the list keeps its capacity between calls.
+    GetSceneObject()->GetComponentsInChildren(rendererScratch_, true);
+    for (engine::MeshRenderer* r : rendererScratch_)
         if (auto m = r->GetMaterial()) m->SetFloat(name, value);
 }
 

@@ -178,6 +178,7 @@ protected:
     float killedAt = 0.0f;
     bool ragdollFrozen = false;
     std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies;  // gathered at death, for the freeze
+    std::vector<engine::MeshRenderer*> rendererScratch_;        // SetFloatRecursive's list
     bool wasAnger = false;
     glm::quat viewOriginRotation{1, 0, 0, 0};
 

@@ -437,7 +437,8 @@ Enemy* BotInputProvider::PickTarget(Stage& stage, const glm::vec3& from, const e
     Enemy* best = nullptr;
     float bestKey = std::numeric_limits<float>::max();
     const float width = float(engine::Screen::Width());
-    for (Enemy* e : stage.Enemies()) {
+    stage.CollectEnemies(enemyScratch_);
+    for (Enemy* e : enemyScratch_) {
         if (!e || e->IsKilled() || !e->Attachable()) continue;
         glm::vec3 d = e->GetTransform().Position() - from;
         d.y = 0.0f;
@@ -538,7 +539,8 @@ void BotInputProvider::PlayStage() {
     glm::vec3 s0 = cam->WorldToScreenPoint(aim);
     glm::vec3 farthest = aim;
     float farthestDist = 0.0f;
-    for (Enemy* e : stage->Enemies()) {
+    stage->CollectEnemies(enemyScratch_);
+    for (Enemy* e : enemyScratch_) {
         if (!e || e == target || e->IsKilled() || !e->Attachable()) continue;
         glm::vec3 p = AimPoint(*e);
         float d = glm::length(p - aim);

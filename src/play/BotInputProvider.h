@@ -137,6 +137,7 @@ private:
     engine::Ref<Controllers::GameController> controller_;
     mutable engine::Ref<Player> player_;
     mutable engine::Ref<engine::Component> rescueView_;
+    mutable std::vector<Enemy*> enemyScratch_;  // a stage's enemies, refilled where they are read
     // The level's stages in creation order, gathered once per player (a level load brings a new one).
     mutable std::vector<engine::Ref<Stage>> stages_;
     mutable engine::ObjectId stagesOf_{};

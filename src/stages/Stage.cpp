@@ -37,9 +37,14 @@ IPlayerTarget* Stage::Player() {
 
 std::vector<Enemy*> Stage::Enemies() const {
     std::vector<Enemy*> out;
+    CollectEnemies(out);
+    return out;
+}
+
+void Stage::CollectEnemies(std::vector<Enemy*>& out) const {
+    out.clear();
     out.reserve(enemies.size());
     for (const auto& e : enemies) out.push_back(e.Get());
-    return out;
 }
 
 void Stage::OnBeginTrigger() { Begin(); }

@@ -23,6 +23,8 @@ public:
     bool ShowConfetti = true;
 
     std::vector<Enemy*> Enemies() const;
+    // The same into a caller's list (cleared first, capacity kept), for callers that ask each frame.
+    void CollectEnemies(std::vector<Enemy*>& out) const;
     bool IsComplete() const { return isComplete; }
     bool IsBegin() const { return isBegin; }
 
