@@ -169,7 +169,6 @@ WorldImpl::WorldImpl()
     bodies.reserve(256);
     writeOrder.reserve(256);
     joints.reserve(256);
-    spareJoints.reserve(256);
     prevPairs.reserve(512);
     curPairs.reserve(512);
     points.reserve(2048);
@@ -622,13 +621,7 @@ void WorldImpl::BuildJoint(Joint* j) {
     btRigidBody& bodyA = *a->body;
     btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
 
-    std::unique_ptr<JointImpl> impl;
-    if (!spareJoints.empty()) {
-        impl = std::move(spareJoints.back());
-        spareJoints.pop_back();
-    } else {
-        impl = std::make_unique<JointImpl>();
-    }
+    auto impl = std::make_unique<JointImpl>();
     impl->joint = j;
     impl->a = a;
     impl->b = b;
@@ -725,12 +718,7 @@ void WorldImpl::RemoveJoint(JointImpl* impl, bool requeue) {
     j->impl_ = nullptr;
     if (requeue && j->IsActiveAndEnabled()) QueueJoint(j);
     auto it = std::find_if(joints.begin(), joints.end(), [impl](auto& u) { return u.get() == impl; });
-    if (it != joints.end()) {
-        std::unique_ptr<JointImpl> spare = std::move(*it);
-        joints.erase(it);
-        *spare = JointImpl();
-        spareJoints.push_back(std::move(spare));
-    }
+    if (it != joints.end()) joints.erase(it);
 }
 
 // Springs act only outside [min, max]. Each is solved implicitly for the pair on its own, so stiff

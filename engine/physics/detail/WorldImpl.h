@@ -179,7 +179,6 @@ public:
     std::vector<BodyImpl*> writeOrder;              // dynamic bodies, parents first
     bool writeOrderDirty = false;
     std::vector<std::unique_ptr<JointImpl>> joints;
-    std::vector<std::unique_ptr<JointImpl>> spareJoints;  // removed ones, reused: strips stick inside the step
     std::vector<Ref<Rigidbody>> dirtyBodies;
     std::vector<Ref<Collider>> dirtyColliders;
     std::vector<Ref<Joint>> dirtyJoints;
