@@ -224,8 +224,9 @@ protected:
         ASSERT_NE(rewarded, nullptr);
         shown = rewarded->RewardedShownEvent.Subscribe([this](bool r) { results.push_back(r); });
     }
-    // Frames on the wall clock (the network plays its videos in real time) until `done` or `seconds`.
-    template <class P> bool Until(P done, float seconds = 6.0f) {
+    // Frames on the wall clock (the network plays its videos in real time) until `done` or `seconds`;
+    // generous, since drawn in the software window a frame takes several times its game time.
+    template <class P> bool Until(P done, float seconds = 30.0f) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
