@@ -22,9 +22,24 @@ AudioClip::AudioClip(std::vector<int16_t> samples, int frequency, int channels)
 
 AudioClip::~AudioClip() { AudioSystem::ForgetClip(Id()); }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(size_t frames, int frequency, std::function<std::vector<int16_t>()> make) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->frequency_ = frequency > 0 ? frequency : 44100;
+    clip->channels_ = 1;
+    clip->frames_ = frames;
+    // Exactly `frames` samples whatever the maker returns, so Length() never changes under a caller.
+    clip->make_ = std::make_shared<const std::function<std::vector<int16_t>()>>([make = std::move(make), frames] {
+        std::vector<int16_t> pcm = make();
+        pcm.resize(frames);
+        return pcm;
+    });
+    clip->made_ = std::make_unique<std::once_flag>();
+    return clip;
+}
+
 float AudioClip::Peak() const {
     int peak = 0;
-    for (int16_t s : samples_) peak = std::max(peak, std::abs(int(s)));
+    for (int16_t s : Samples()) peak = std::max(peak, std::abs(int(s)));
     return float(peak) / 32768.0f;
 }
 
@@ -114,7 +129,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& fullPath, std:
 
 std::vector<uint8_t> AudioClip::EncodeWav() const {
     std::vector<uint8_t> v;
-    uint32_t dataBytes = uint32_t(samples_.size() * 2);
+    uint32_t dataBytes = uint32_t(Samples().size() * 2);
     v.reserve(44 + dataBytes);
     v.insert(v.end(), {'R', 'I', 'F', 'F'});
     Put32(v, 36 + dataBytes);
@@ -128,7 +143,7 @@ std::vector<uint8_t> AudioClip::EncodeWav() const {
     Put16(v, 16);
     v.insert(v.end(), {'d', 'a', 't', 'a'});
     Put32(v, dataBytes);
-    for (int16_t s : samples_) Put16(v, uint16_t(s));
+    for (int16_t s : Samples()) Put16(v, uint16_t(s));
     return v;
 }
 

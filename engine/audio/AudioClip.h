@@ -3,7 +3,9 @@
 // gets its own converted copy when a device is open.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,21 @@ public:
     AudioClip(std::vector<int16_t> samples, int frequency, int channels);
     ~AudioClip() override;
 
+    // A mono clip of `frames` samples made by `make` the first time they are needed (from any
+    // thread): for sounds a run without an audio device would make and never play.
+    static std::shared_ptr<AudioClip> Deferred(size_t frames, int frequency, std::function<std::vector<int16_t>()> make);
+
     int Frequency() const { return frequency_; }
     int Channels() const { return channels_; }
-    size_t SampleFrames() const { return channels_ > 0 ? samples_.size() / size_t(channels_) : 0; }
+    size_t SampleFrames() const {
+        if (make_) return frames_;
+        return channels_ > 0 ? samples_.size() / size_t(channels_) : 0;
+    }
     float Length() const { return frequency_ > 0 ? float(SampleFrames()) / float(frequency_) : 0.0f; }
-    const std::vector<int16_t>& Samples() const { return samples_; }
+    const std::vector<int16_t>& Samples() const {
+        if (make_) std::call_once(*made_, [this] { samples_ = (*make_)(); });
+        return samples_;
+    }
     // Largest absolute sample, 0..1.
     float Peak() const;
 
@@ -36,7 +48,10 @@ public:
     bool WriteWav(const std::string& path, std::string* error = nullptr) const;
 
 private:
-    std::vector<int16_t> samples_;
+    mutable std::vector<int16_t> samples_;
+    std::shared_ptr<const std::function<std::vector<int16_t>()>> make_;  // set for a deferred clip
+    std::unique_ptr<std::once_flag> made_;
+    size_t frames_ = 0;
     int frequency_ = 44100;
     int channels_ = 1;
 };

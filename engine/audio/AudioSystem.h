@@ -45,6 +45,8 @@ public:
     static float MasterVolume();
 
     bool DeviceOpen() const { return deviceOpen_; }
+    // Whether any audio system of the process has the sound device.
+    static bool AnyDeviceOpen() { return live_ != nullptr; }
     // "dummy", "pulseaudio", ...; empty without a device.
     const std::string& DriverName() const { return driver_; }
 

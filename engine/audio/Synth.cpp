@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Reflection.h"
 
@@ -66,7 +67,17 @@ using Voice = std::function<float(float t)>;
 
 // Renders `seconds` of a voice, fades the last few milliseconds so no clip ends in a click, and
 // scales the peak to `peak`.
+std::vector<int16_t> RenderPcm(float seconds, float peak, const Voice& voice);
+
 std::shared_ptr<AudioClip> Render(float seconds, float peak, const Voice& voice) {
+    const size_t n = size_t(seconds * kRate);
+    // Nobody hears a run without an audio device (headless, tests): its clips are made only if
+    // something reads their samples, not at every level load that names them.
+    if (!AudioSystem::AnyDeviceOpen()) return AudioClip::Deferred(n, Synth::kSampleRate, [seconds, peak, voice] { return RenderPcm(seconds, peak, voice); });
+    return std::make_shared<AudioClip>(RenderPcm(seconds, peak, voice), Synth::kSampleRate, 1);
+}
+
+std::vector<int16_t> RenderPcm(float seconds, float peak, const Voice& voice) {
     size_t n = size_t(seconds * kRate);
     std::vector<float> buf(n);
     for (size_t i = 0; i < n; ++i) buf[i] = voice(float(i) / kRate);
@@ -77,7 +88,7 @@ std::shared_ptr<AudioClip> Render(float seconds, float peak, const Voice& voice)
     float k = maxAbs > 1e-6f ? peak / maxAbs : 0.0f;
     std::vector<int16_t> pcm(n);
     for (size_t i = 0; i < n; ++i) pcm[i] = int16_t(std::lround(std::clamp(buf[i] * k, -1.0f, 1.0f) * 32767.0f));
-    return std::make_shared<AudioClip>(std::move(pcm), Synth::kSampleRate, 1);
+    return pcm;
 }
 
 // A sine oscillator whose frequency may change per sample without jumps in phase.
@@ -537,8 +548,8 @@ std::shared_ptr<AudioClip> EnemyHit() {
     Osc o;
     Noise noise(Seed("enemy_hit/thud"));
     Svf lp;
-    const std::vector<int16_t>& voice = oof->Samples();
-    return Render(0.28f, 0.75f, [=, &voice](float t) mutable {
+    return Render(0.28f, 0.75f, [=](float t) mutable {
+        const std::vector<int16_t>& voice = oof->Samples();
         const size_t i = size_t(t * kRate);
         const float v = i < voice.size() ? float(voice[i]) / 32767.0f : 0.0f;
         lp.Run(noise(), 500.0f);

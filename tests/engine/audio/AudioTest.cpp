@@ -215,6 +215,36 @@ TEST_F(AudioTest, EverySynthesisedEffectIsShortAudibleAndSurvivesAWavRoundTrip) 
     std::filesystem::remove_all(dir);
 }
 
+// Without a sound device nobody hears a clip: the synthesiser leaves the samples until they are
+// read. They must come out as they would with a device, and the length must be right before.
+TEST_F(AudioTest, WithoutADeviceSynthesisedClipsAreMadeOnFirstReadAndSoundTheSame) {
+    std::vector<std::vector<int16_t>> made;
+    {
+        App app;
+        ASSERT_TRUE(AudioSystem::Ensure()->DeviceOpen());
+        for (const std::string& name : Synth::Names()) made.push_back(Synth::Make(name)->Samples());
+    }
+    ASSERT_FALSE(AudioSystem::AnyDeviceOpen());
+    for (size_t i = 0; i < Synth::Names().size(); ++i) {
+        SCOPED_TRACE(Synth::Names()[i]);
+        auto clip = Synth::Make(Synth::Names()[i]);
+        EXPECT_EQ(clip->SampleFrames(), made[i].size());
+        EXPECT_FLOAT_EQ(clip->Length(), float(made[i].size()) / float(Synth::kSampleRate));
+        EXPECT_EQ(clip->Samples(), made[i]);
+    }
+
+    int calls = 0;
+    auto deferred = AudioClip::Deferred(100, 8000, [&calls] {
+        ++calls;
+        return std::vector<int16_t>(90, 7);  // short: padded to the promised length
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_FLOAT_EQ(deferred->Length(), 100.0f / 8000.0f);
+    EXPECT_EQ(deferred->Samples().size(), 100u);
+    EXPECT_EQ(deferred->Samples().size(), 100u);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(AudioTest, BuiltinSoundsLoadByPathAndBadFilesAreReported) {
     Assets::Clear();
     auto coin = Assets::Load<AudioClip>("builtin:sound/coin");
