@@ -142,6 +142,10 @@ void Transform::SetLocalRotation(const glm::quat& q) { localRotation_ = glm::nor
 void Transform::SetLocalScale(const glm::vec3& s) { localScale_ = s; MarkDirty(); }
 
 void Transform::MarkDirty() {
+    // A dirty, changed node's whole subtree is dirty and changed already: a child is only made
+    // clean after its parents (UpdateWorld), and HasChanged is only cleared on a clean chain. An
+    // animated skeleton sets every bone each frame; without this each set walked its subtree again.
+    if (dirty_ && hasChanged_) return;
     hasChanged_ = true;
     if (dirty_ && children_.empty()) return;
     dirty_ = true;
@@ -245,7 +249,6 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
             localScale_ = ws;
         }
     }
-    dirty_ = true;
     MarkDirty();
     if (owner_) owner_->OnParentChanged();
 }

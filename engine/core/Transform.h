@@ -101,7 +101,10 @@ public:
 
     // Set whenever the world pose changes (own or an ancestor's); cleared by whoever reads it.
     bool HasChanged() const { return hasChanged_; }
-    void SetHasChanged(bool v) { hasChanged_ = v; }
+    void SetHasChanged(bool v) {
+        if (!v) UpdateWorld();  // a clean chain above, so the next change of a parent reaches this one
+        hasChanged_ = v;
+    }
 
 private:
     void MarkDirty();

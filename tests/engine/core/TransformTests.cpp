@@ -44,6 +44,28 @@ TEST(Transforms, HierarchyPointsAndKeepWorldPose) {
     EXPECT_EQ(parent->GetTransform().Find("Probe"), &probe->GetTransform());
 }
 
+// Marking a subtree dirty stops early where it already is; every way a pose can change must still
+// reach the grandchildren, read clean or not in between.
+TEST(Transforms, ChangesReachEveryDescendantWhateverWasReadBefore) {
+    engine::App app;
+    engine::Transform& a = app.CreateObject("A")->GetTransform();
+    engine::Transform& b = app.CreateObject("B", &a)->GetTransform();
+    engine::Transform& c = app.CreateObject("C", &b)->GetTransform();
+    engine::Transform& q = app.CreateObject("Q")->GetTransform();
+    q.SetPosition({0, 5, 0});
+    c.SetLocalPosition({1, 0, 0});
+    ExpectNear(c.Position(), {1, 0, 0});
+    a.SetPosition({0, 0, 2});
+    b.SetLocalPosition({0, 1, 0});  // b is dirty already: its subtree must still follow
+    ExpectNear(c.Position(), {1, 1, 2});
+    a.SetParent(&q, false);  // a clean subtree moved under a new parent
+    ExpectNear(c.Position(), {1, 6, 2});
+    c.SetHasChanged(false);
+    q.SetPosition({0, 0, 0});
+    EXPECT_TRUE(c.HasChanged());
+    ExpectNear(c.Position(), {1, 1, 2});
+}
+
 TEST(Transforms, LookAtAndSiblingOrder) {
     engine::App app;
     auto* o = app.CreateObject("O");
