@@ -23,6 +23,7 @@ namespace engine {
 namespace {
 
 constexpr glm::vec4 kNoClip{0, 0, -1, -1};
+const std::vector<std::unique_ptr<Component>> kNoComponents;
 
 glm::vec4 Intersect(const glm::vec4& a, const glm::vec4& b) {
     if (a.z < 0) return b;
@@ -183,8 +184,10 @@ void UiSystem::Visit(Transform& t, glm::vec4 clip, float alpha, bool blocks, uin
     }
     auto* mask = obj->GetComponent<RectMask>();
     bool masking = mask && mask->Enabled();
-    auto* fullMask = dynamic_cast<Mask*>(mask);
-    for (const auto& owned : obj->Components()) {  // no copy: this runs for every element twice a frame
+    auto* fullMask = mask ? dynamic_cast<Mask*>(mask) : nullptr;
+    // Most elements are groups without a graphic: the object's remembered answer skips the walk.
+    const bool hasGraphic = obj->GetComponent<Graphic>() != nullptr;
+    for (const auto& owned : hasGraphic ? obj->Components() : kNoComponents) {  // no copy: runs for every element twice a frame
         auto* g = dynamic_cast<Graphic*>(owned.get());
         if (!g || !g->IsActiveAndEnabled()) continue;
         bool draw = !(masking && fullMask && !fullMask->ShowMaskGraphic);
