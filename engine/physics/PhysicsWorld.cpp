@@ -1042,6 +1042,8 @@ namespace {
 template <class Fn>
 void ForListeners(SceneObject* obj, Fn&& fn) {
     if (!obj || obj->IsPendingDestroy()) return;
+    // Most touching objects listen to nothing: the object's remembered answer skips the walk.
+    if (!obj->GetComponent<ICollisionListener>()) return;
     // By index: a listener may add components to its own object.
     for (size_t i = 0; i < obj->Components().size(); ++i) {
         Component* c = obj->Components()[i].get();
