@@ -50,6 +50,13 @@ VelkBridge::VelkBridge()
           MediatorTypes::All().size() + AttributionTypes::All().size() + AnalyticsComponentTypes::All().size()))),
       analyticsHelper(std::make_unique<VelkAnalyticsHelper>(*this)) {}
 
+VelkBridge::~VelkBridge() {
+    mediators.clear();
+    analyticsHelper.reset();
+    attributions.clear();
+    analytics.clear();
+}
+
 void VelkBridge::Initialize() {
     if (started_) return;
     started_ = true;

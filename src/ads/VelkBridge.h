@@ -18,6 +18,10 @@ namespace Kernel::Advertising {
 class VelkBridge {
 public:
     VelkBridge();
+    // Mediators go first: each one's network listener is detached (waiting for a callback in
+    // flight on the network's thread), so no late callback reaches the helper or a platform that
+    // is already gone.
+    ~VelkBridge();
 
     // Creates and initializes the parts (main thread, once).
     void Initialize();

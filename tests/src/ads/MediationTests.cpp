@@ -199,6 +199,43 @@ TEST_F(MediationTest, ASecondFacadeDestroysItself) {
     EXPECT_EQ(OzmoBrix::Instance(), first);
 }
 
+// The bridge goes mediators first: a mediator's network listener may still be answering on the
+// network's thread until the mediator detaches it, and what it answers reaches the analytics
+// platforms, so they must outlive it (a late callback locking a freed platform's mutex hung the
+// game's shutdown).
+TEST(MediationShutdown, MediatorsGoBeforeThePlatformsTheirLateCallbacksReach) {
+    std::vector<std::string> log;
+    struct LoggingPlatform : IAnalyticsComponent {
+        explicit LoggingPlatform(std::vector<std::string>& l) : log(l) {}
+        ~LoggingPlatform() override { log.push_back("platform gone"); }
+        void Initialize() override {}
+        void TrackInAppPurchaseEvent(const std::string&, double, const std::string&, const std::string&) override {}
+        void TrackResourceEvent(Kernel::Analysis::ResourceFlowType, const std::string&, float, const std::string&, const std::string&) override {}
+        void TrackProgressionEvent(Kernel::Analysis::ProgressionStatus, const std::string&, const std::string&, const std::string&) override {}
+        void TrackErrorEvent(const std::string&, const std::string&) override {}
+        void TrackDesignEvent(const std::string&, std::optional<float>) override {}
+        void TrackAdEvent(const std::string& action, const std::string&, const std::string&) override { log.push_back("ad " + action); }
+        void TrackAdRevenue(const std::string&, const std::string&, double, const std::string&) override {}
+        void SetCustomDimension(int, const std::string&) override {}
+        std::vector<std::string>& log;
+    };
+    // Its last callback arrives while it is being taken down, as the network's thread can.
+    struct LateMediator : FakeMediator {
+        LateMediator(VelkBridge& b, std::vector<std::string>& l) : FakeMediator(true), bridge(b), log(l) {}
+        ~LateMediator() override {
+            bridge.TrackAdEvent("Close", "RewardedVideo", "late");
+            log.push_back("mediator gone");
+        }
+        VelkBridge& bridge;
+        std::vector<std::string>& log;
+    };
+    auto bridge = std::make_unique<VelkBridge>();
+    bridge->analytics.emplace_back(new LoggingPlatform(log));
+    bridge->mediators.emplace_back(new LateMediator(*bridge, log));
+    bridge.reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"ad Close", "mediator gone", "platform gone"}));
+}
+
 // An ad is available when any mediator has one; shows and pauses go to every mediator.
 TEST_F(MediationTest, BridgeAnswersTrueWhenAnyMediatorDoesAndForwardsToAll) {
     OzmoBrix* b = MakeBrix();
