@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "LevelFixture.h"
+#include "PictureLevelFixture.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemyPartsLookup.h"
 #include "engine/core/Transform.h"
@@ -25,32 +25,14 @@ using namespace playtest;
 
 namespace {
 
-engine::AppConfig Windowed() {
-    engine::AppConfig c;
-    c.headless = false;
-    return c;
-}
-
-class PathPropsPicture : public ::testing::Test {
+class PathPropsPicture : public PictureLevelTest {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
     void Open(const char* scene) {
-        EnemyPartsLookup::Init();
-        std::string error;
-        window = engine::Window::Create(engine::WindowConfig{}, error);
-        ASSERT_TRUE(window) << error;
-        renderer = level.app.GetSubsystem<engine::Renderer>();
-        ASSERT_TRUE(renderer);
+        OpenLevel(scene);
+        if (HasFatalFailure()) return;
         level.app.Frame();
-        ASSERT_NE(level.app.LoadSceneFileImmediate(scene), nullptr);
-        level.app.SetActiveScene(level.app.Scenes().back());
-        level.app.Frame();
-        level.model->BeginGame();
-        player = level.app.FindObjectOfType<Player>();
-        ASSERT_TRUE(player);
-    }
-    void TearDown() override {
-        if (window) window->Close();
+        BeginGame();
     }
     // Frames of a fixed 1/60 s: the run goes as fast as the machine draws, whatever the clock says.
     void Frames(int n) {
@@ -75,20 +57,6 @@ protected:
         for (Enemy* e : stage->Enemies())
             if (e && e != except && !e->IsKilled()) e->Kill({0, 0, 1});
     }
-    void Picture(const char* name) {
-        const char* dir = std::getenv("WRAP_SCREENSHOT_DIR");
-        const std::string path = (dir ? std::string(dir) : ::testing::TempDir()) + "/" + name;
-        std::filesystem::remove(path);
-        renderer->RequestScreenshot(path);
-        level.app.Frame();
-        EXPECT_TRUE(renderer->LastScreenshotOk()) << name;
-    }
-    engine::SceneObject* Find(const char* name) { return level.app.FindObjectByName(name); }
-
-    LevelFixture level{Windowed()};
-    engine::Window* window = nullptr;
-    engine::Renderer* renderer = nullptr;
-    Player* player = nullptr;
 };
 
 TEST_F(PathPropsPicture, BirdsTakeOffOnceTheFirstStopIsCleared) {

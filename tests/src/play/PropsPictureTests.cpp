@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "LevelFixture.h"
+#include "PictureLevelFixture.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemyPartsLookup.h"
 #include "engine/core/Transform.h"
@@ -20,34 +20,15 @@ using namespace playtest;
 
 namespace {
 
-engine::AppConfig Windowed() {
-    engine::AppConfig c;
-    c.headless = false;
-    return c;
-}
-
 // The props test level played offscreen as a player would: a strip across an enemy and the
 // balloon over him (he is killed and floats off), the barn doors opening when that stage is done,
 // then a strip on the barrel among the next group (the blast kills them and breaks the crates at
 // its sides). Pictures of each moment go to WRAP_SCREENSHOT_DIR when it is set.
-class PropsPicture : public ::testing::Test {
+class PropsPicture : public PictureLevelTest {
 protected:
     void SetUp() override {
-        EnemyPartsLookup::Init();
-        std::string error;
-        window = engine::Window::Create(engine::WindowConfig{}, error);
-        ASSERT_TRUE(window) << error;
-        renderer = level.app.GetSubsystem<engine::Renderer>();
-        ASSERT_TRUE(renderer);
-        level.app.Frame();
-        ASSERT_NE(level.app.LoadSceneFileImmediate("scenes/PropsTest.json"), nullptr);
-        level.app.SetActiveScene(level.app.Scenes().back());
-        level.model->BeginGame();
-        player = level.app.FindObjectOfType<Player>();
-        ASSERT_TRUE(player);
-    }
-    void TearDown() override {
-        if (window) window->Close();
+        OpenLevel("scenes/PropsTest.json");
+        if (!HasFatalFailure()) BeginGame();
     }
 
     void Frames(int n) {
@@ -76,20 +57,6 @@ protected:
         Frames(1);
         level.input->Idle();
     }
-    void Picture(const char* name) {
-        const char* dir = std::getenv("WRAP_SCREENSHOT_DIR");
-        const std::string path = (dir ? std::string(dir) : ::testing::TempDir()) + "/" + name;
-        std::filesystem::remove(path);
-        renderer->RequestScreenshot(path);
-        level.app.Frame();
-        EXPECT_TRUE(renderer->LastScreenshotOk()) << name;
-    }
-    engine::SceneObject* Find(const char* name) { return level.app.FindObjectByName(name); }
-
-    LevelFixture level{Windowed()};
-    engine::Window* window = nullptr;
-    engine::Renderer* renderer = nullptr;
-    Player* player = nullptr;
 };
 
 TEST_F(PropsPicture, BalloonLiftsItsEnemyDoorsOpenAndABarrelBlowsTheNextGroupApart) {
