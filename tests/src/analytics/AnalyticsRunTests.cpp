@@ -21,20 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string GameExe() {
-    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path())
-        if (fs::exists(dir / "wrapstrike")) return (dir / "wrapstrike").string();
-    return {};
-}
-
 struct Logged {
     std::string sdk, event, name;  // name: a design event's name
 };
 
 // Runs the game headless and returns the events it logged, in order (and its level lines).
 std::vector<Logged> PlayAndRead(const std::string& args, const std::string& dataDir, int* status, std::vector<std::string>* levels = nullptr) {
-    std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && '" + GameExe() + "' --headless " + args + " --data-dir '" + dataDir +
+    std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && '" + spinetest::GameExecutable() + "' --headless " + args + " --data-dir '" + dataDir +
                       "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     *status = -1;
@@ -63,7 +56,7 @@ int Count(const std::vector<Logged>& log, const std::string& sdk, const std::str
 }
 
 TEST(AnalyticsRun, TheTutorialAndTheFirstWatchedVideoReachTheLog) {
-    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    ASSERT_FALSE(spinetest::GameExecutable().empty()) << "build the wrapstrike target first";
     spinetest::TempDir data("wrap-analytics-run-");
     int status = -1;
     std::vector<Logged> log = PlayAndRead("--bot --levels 3 --ads network --videos accept", data.Path(), &status);
@@ -110,7 +103,7 @@ TEST(AnalyticsRun, TheTutorialAndTheFirstWatchedVideoReachTheLog) {
 // on, once the cool-down has passed: headless runs count it on the game's clock, so they meet them
 // too, and the same run meets the same ones.
 TEST(AnalyticsRun, InterstitialsBetweenLevelsAppearInHeadlessRunsTheSameWayEveryTime) {
-    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    ASSERT_FALSE(spinetest::GameExecutable().empty()) << "build the wrapstrike target first";
     std::vector<int> shown;
     for (int run = 0; run < 2; ++run) {
         spinetest::TempDir data("wrap-analytics-run-");
@@ -128,7 +121,7 @@ TEST(AnalyticsRun, InterstitialsBetweenLevelsAppearInHeadlessRunsTheSameWayEvery
 // player) takes the other answer after a few tries, every level is won, and the analytics the run
 // gathered are still in the log at the end.
 TEST(AnalyticsRun, OfflineTheOffersShowNothingNothingHangsAndTheLogIsKept) {
-    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    ASSERT_FALSE(spinetest::GameExecutable().empty()) << "build the wrapstrike target first";
     spinetest::TempDir data("wrap-analytics-run-");
     int status = -1;
     std::vector<std::string> levels;

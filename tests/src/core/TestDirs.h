@@ -54,4 +54,13 @@ private:
     std::string previous_;
 };
 
+// The game executable at the top of the build directory, found from the running test binary
+// below it; empty when there is none.
+inline std::string GameExecutable() {
+    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path())
+        if (std::filesystem::exists(dir / "wrapstrike")) return (dir / "wrapstrike").string();
+    return {};
+}
+
 }  // namespace spinetest

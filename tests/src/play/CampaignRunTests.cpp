@@ -21,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game executable sits at the top of the build directory; this test runs from below it.
-std::string GameExe() {
-    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path())
-        if (fs::exists(dir / "wrapstrike")) return (dir / "wrapstrike").string();
-    return {};
-}
-
 struct GameRun {
     int status = -1;
     std::vector<std::string> levels;  // the report lines
@@ -37,7 +29,7 @@ struct GameRun {
 
 GameRun Play(const std::string& args) {
     GameRun r;
-    const std::string exe = GameExe();
+    const std::string exe = spinetest::GameExecutable();
     if (exe.empty()) return r;
     // Runs from the source tree so the game finds its content.
     const std::string source = std::string(WRAP_SOURCE_DIR);
@@ -58,7 +50,7 @@ GameRun Play(const std::string& args) {
 const std::regex kLine(R"(level (\d+) (Level\d\d) (won|lost) time=(\d+\.\d) coins=(\d+) strips=(\d+)(?: rescues=(\d+) helped=(\d+))?)");
 
 TEST(CampaignRun, TheBotWinsNineOfTheFirstTenLevelsTheSameWayEveryTime) {
-    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    ASSERT_FALSE(spinetest::GameExecutable().empty()) << "build the wrapstrike target first";
     spinetest::TempDir data("wrap-campaign-");
     GameRun run = Play("--bot --levels 10 --seed 7 --data-dir '" + data.Path() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -140,7 +132,7 @@ TEST(CampaignContent, ScenesCatalogueAndBuildListAgree) {
 }
 
 TEST(CampaignRun, TheRecordedWinOfTheFirstLevelReplaysToAVictory) {
-    ASSERT_FALSE(GameExe().empty()) << "build the wrapstrike target first";
+    ASSERT_FALSE(spinetest::GameExecutable().empty()) << "build the wrapstrike target first";
     spinetest::TempDir data("wrap-replay-");
     GameRun run = Play("--replay tests/recordings/level1.json --levels 1 --data-dir '" + data.Path() + "' --frames 20000");
     ASSERT_EQ(run.status, 0) << run.output;

@@ -28,16 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string GameExe() {
-    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path())
-        if (fs::exists(dir / "wrapstrike")) return (dir / "wrapstrike").string();
-    return {};
-}
-
 // Runs the game headless with `args`; the report lines and the exit status.
 std::pair<std::vector<std::string>, int> RunGame(const std::vector<std::string>& args, std::string* errors = nullptr) {
-    std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && '" + GameExe() + "' --headless";
+    std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && '" + spinetest::GameExecutable() + "' --headless";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += errors ? " 2>&1" : " 2>/dev/null";
     std::vector<std::string> lines;
@@ -61,7 +54,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 TEST(HostileRun, ABrokenLevelIsReportedAndTheNextOnePlays) {
-    ASSERT_FALSE(GameExe().empty());
+    ASSERT_FALSE(spinetest::GameExecutable().empty());
     spinetest::TempDir content("wrap-hostile-content-"), data("wrap-hostile-data-");
     fs::copy(fs::path(WRAP_SOURCE_DIR) / "content", content.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The first level asks for a template that does not exist; two catalogue entries point past
@@ -86,7 +79,7 @@ TEST(HostileRun, ABrokenLevelIsReportedAndTheNextOnePlays) {
 }
 
 TEST(HostileRun, WhenNoLevelLoadsTheProfileKeepsItsLevel) {
-    ASSERT_FALSE(GameExe().empty());
+    ASSERT_FALSE(spinetest::GameExecutable().empty());
     spinetest::TempDir content("wrap-hostile-content-"), data("wrap-hostile-data-");
     fs::copy(fs::path(WRAP_SOURCE_DIR) / "content", content.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // Every level scene asks for a template that does not exist.
@@ -136,7 +129,7 @@ TEST(HostileRun, HostileProfilesAndTuningGiveAnErrorAndThePlayGoesOn) {
 // each save file must parse and the level reached must never go back. WRAP_KILL_ROUNDS makes it
 // longer (scripts/kill-test.sh).
 TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
-    ASSERT_FALSE(GameExe().empty());
+    ASSERT_FALSE(spinetest::GameExecutable().empty());
     const char* env = std::getenv("WRAP_KILL_ROUNDS");
     const int rounds = env ? std::max(1, std::atoi(env)) : 12;
     spinetest::TempDir data("wrap-kill-data-"), logs("wrap-kill-logs-");
@@ -146,7 +139,7 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
     // while baking would bake again next time and never reach a save) and the profile exists.
     {
         const std::string cache = "XDG_CACHE_HOME='" + logs.File("cache") + "' ";
-        const std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && " + cache + "'" + GameExe() +
+        const std::string cmd = "cd '" + std::string(WRAP_SOURCE_DIR) + "' && " + cache + "'" + spinetest::GameExecutable() +
                                 "' --headless --bot --levels 1 --data-dir '" + data.Path() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -163,7 +156,7 @@ TEST(HostileRun, KilledAtAnyMomentTheProfileIsWholeAndNothingIsLost) {
             // A cache of its own: a run killed here must not touch what other tests read.
             setenv("XDG_CACHE_HOME", logs.File("cache").c_str(), 1);
             if (chdir(WRAP_SOURCE_DIR) != 0) _exit(127);
-            const std::string exe = GameExe(), dir = data.Path(), seed = std::to_string(round + 1);
+            const std::string exe = spinetest::GameExecutable(), dir = data.Path(), seed = std::to_string(round + 1);
             execl(exe.c_str(), exe.c_str(), "--headless", "--bot", "--levels", "200", "--seed", seed.c_str(), "--data-dir", dir.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
