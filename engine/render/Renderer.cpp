@@ -215,30 +215,36 @@ struct Renderer::Impl {
     Light* light = nullptr;
     RenderStats* stats = nullptr;
 
-    void EnsureFrameTarget(int w, int h) {
-        if (frameFbo && frameW == w && frameH == h) return;
-        if (!frameFbo) {
-            glGenFramebuffers(1, &frameFbo);
-            glGenRenderbuffers(1, &frameColor);
-            glGenRenderbuffers(1, &frameDepth);
+    // An offscreen target of colour and depth-stencil at w x h, made or resized in place; false
+    // (and nothing left of it) when the driver cannot complete it.
+    static bool MakeColorDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            // Fall back to drawing straight into the window.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        return false;
+    }
+
+    void EnsureFrameTarget(int w, int h) {
+        if (frameFbo && frameW == w && frameH == h) return;
+        // Without one the frame is drawn straight into the window.
+        if (!MakeColorDepthTarget(frameFbo, frameColor, frameDepth, w, h))
             Log::Error("Renderer: cannot make a {0}x{1} frame target; drawing to the window directly", w, h);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &frameFbo);
-            glDeleteRenderbuffers(1, &frameColor);
-            glDeleteRenderbuffers(1, &frameDepth);
-            frameFbo = frameColor = frameDepth = 0;
-        }
         frameW = w;
         frameH = h;
     }
@@ -246,27 +252,8 @@ struct Renderer::Impl {
     // False when no such target can be made (the scene is then drawn at full size).
     bool EnsureSceneTarget(int w, int h) {
         if (sceneFbo && sceneW == w && sceneH == h) return true;
-        if (!sceneFbo) {
-            glGenFramebuffers(1, &sceneFbo);
-            glGenRenderbuffers(1, &sceneColor);
-            glGenRenderbuffers(1, &sceneDepth);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (!ok) {
-            Log::Error("Renderer: cannot make a {0}x{1} scene target; drawing the scene at full size", w, h);
-            glDeleteFramebuffers(1, &sceneFbo);
-            glDeleteRenderbuffers(1, &sceneColor);
-            glDeleteRenderbuffers(1, &sceneDepth);
-            sceneFbo = sceneColor = sceneDepth = 0;
-        }
+        const bool ok = MakeColorDepthTarget(sceneFbo, sceneColor, sceneDepth, w, h);
+        if (!ok) Log::Error("Renderer: cannot make a {0}x{1} scene target; drawing the scene at full size", w, h);
         sceneW = w;
         sceneH = h;
         return ok;
