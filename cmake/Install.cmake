@@ -21,6 +21,11 @@ if(TARGET wrapstrike)
   install(TARGETS wrapstrike RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wrapstrike/content)
+# The navigation meshes baked with the build (tools/navbake), found in share/wrapstrike/navmesh.
+if(WRAP_BAKE_NAVMESH AND TARGET navmesh_baked)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/navmesh/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wrapstrike/navmesh OPTIONAL
+          FILES_MATCHING PATTERN "*.navmesh")
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/wrapstrike.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/wrapstrike.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

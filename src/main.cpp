@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     } keepUnsentAnalytics;
     engine::App app(config);
     engine::NavMeshCache::SetDirectory(engine::NavMeshCache::DefaultDirectory());
+    engine::NavMeshCache::SetShippedDirectories(Kernel::ContentDir::BakedMeshCandidates(Kernel::ContentDir::ExecutablePath()));
     Kernel::GameServicesConfig services;
     services.window = !opt.headless;
     services.windowConfig.fullscreen = opt.fullscreen;

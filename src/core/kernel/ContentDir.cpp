@@ -33,6 +33,12 @@ std::string ContentDir::Find(const std::string& exePath, const std::string& work
     return {};
 }
 
+std::vector<std::string> ContentDir::BakedMeshCandidates(const std::string& exePath) {
+    if (exePath.empty()) return {};
+    const fs::path bin = fs::path(exePath).parent_path();
+    return {(bin / "navmesh").lexically_normal().string(), (bin.parent_path() / "share" / "wrapstrike" / "navmesh").lexically_normal().string()};
+}
+
 std::string ContentDir::ExecutablePath() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);

@@ -13,6 +13,9 @@ struct ContentDir {
     static std::vector<std::string> Candidates(const std::string& exePath, const std::string& workingDir);
     // The first candidate that holds a build list; empty when none does.
     static std::string Find(const std::string& exePath, const std::string& workingDir);
+    // Where the navigation meshes baked with the game may be: navmesh/ beside the executable (a
+    // build folder) and share/wrapstrike/navmesh next to its bin folder (an installed game).
+    static std::vector<std::string> BakedMeshCandidates(const std::string& exePath);
     // This process's executable (from /proc), empty when it cannot be told.
     static std::string ExecutablePath();
 };
