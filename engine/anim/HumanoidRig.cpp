@@ -121,7 +121,19 @@ std::shared_ptr<Mesh> PaintedMesh(Shape shape, const glm::vec4& colour) {
     std::shared_ptr<Mesh> src = shape == Shape::Box ? MeshPrimitives::Box()
                                 : shape == Shape::Capsule ? MeshPrimitives::Capsule(16)
                                                           : MeshPrimitives::Sphere(16);
+    // Painting changes the vertices, so the coarse stand-in is painted too and set again.
+    std::shared_ptr<Mesh> coarse;
+    if (const Mesh* c = src->Coarse()) {
+        coarse = std::make_shared<Mesh>();
+        coarse->SetVertices(c->Vertices());
+        coarse->SetNormals(c->Normals());
+        coarse->SetTangents(c->Tangents());
+        coarse->SetUVs(c->UVs());
+        coarse->SetTriangles(c->Triangles(0));
+        coarse->SetColors(std::vector<glm::vec4>(coarse->VertexCount(), colour));
+    }
     src->SetColors(std::vector<glm::vec4>(src->VertexCount(), colour));
+    src->SetCoarse(std::move(coarse));
     src->SetName(std::string("rig-") + key);
     cache[key] = src;
     return src;

@@ -10,6 +10,18 @@ namespace engine {
 
 Mesh::~Mesh() { gpu::Release(gpu_); }
 
+void Mesh::SetCoarse(std::shared_ptr<Mesh> coarse) {
+    if (coarse.get() == this) coarse.reset();
+    coarse_ = std::move(coarse);
+    coarseVertexVersion_ = vertexVersion_;
+    coarseIndexVersion_ = indexVersion_;
+}
+
+const Mesh* Mesh::Coarse() const {
+    if (!coarse_ || coarseVertexVersion_ != vertexVersion_ || coarseIndexVersion_ != indexVersion_) return nullptr;
+    return coarse_.get();
+}
+
 void Mesh::SetVertices(const glm::vec3* v, size_t n) {
     if (n != vertices_.size()) ++indexVersion_;  // the buffer layout changes size
     vertices_.assign(v, v + n);

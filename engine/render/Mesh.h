@@ -73,6 +73,12 @@ public:
     uint64_t IndexVersion() const { return indexVersion_; }
     size_t IndexCount() const;
 
+    // A cheaper stand-in of the same shape (fewer vertices and triangles), drawn instead of this
+    // mesh when the picture quality asks for coarse meshes. It holds only for the geometry it was
+    // made for: once this mesh's vertices or triangles change, Coarse() is null until set again.
+    void SetCoarse(std::shared_ptr<Mesh> coarse);
+    const Mesh* Coarse() const;
+
     GpuMesh& Gpu() const { return gpu_; }
 
 private:
@@ -84,6 +90,8 @@ private:
     Bounds bounds_;
     uint64_t vertexVersion_ = 0;
     uint64_t indexVersion_ = 0;
+    std::shared_ptr<Mesh> coarse_;
+    uint64_t coarseVertexVersion_ = 0, coarseIndexVersion_ = 0;  // this mesh's versions it stands in for
     mutable GpuMesh gpu_;
 };
 

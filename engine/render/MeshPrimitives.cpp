@@ -1,5 +1,6 @@
 #include "engine/render/MeshPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -85,7 +86,8 @@ std::shared_ptr<Mesh> MeshPrimitives::Box() {
     return b.Finish("box");
 }
 
-std::shared_ptr<Mesh> MeshPrimitives::Sphere(int segments) {
+namespace {
+std::shared_ptr<Mesh> BuildSphere(int segments) {
     segments = std::max(segments, 4);
     Builder b;
     b.Grid(segments, segments / 2, [](float u, float v, glm::vec3& p, glm::vec3& n) {
@@ -95,8 +97,10 @@ std::shared_ptr<Mesh> MeshPrimitives::Sphere(int segments) {
     });
     return b.Finish("sphere");
 }
+}  // namespace
 
-std::shared_ptr<Mesh> MeshPrimitives::Capsule(int segments) {
+namespace {
+std::shared_ptr<Mesh> BuildCapsule(int segments) {
     segments = std::max(segments, 4);
     const int half = std::max(segments / 4, 2);
     Builder b;
@@ -118,8 +122,10 @@ std::shared_ptr<Mesh> MeshPrimitives::Capsule(int segments) {
     });
     return b.Finish("capsule");
 }
+}  // namespace
 
-std::shared_ptr<Mesh> MeshPrimitives::Cylinder(int segments) {
+namespace {
+std::shared_ptr<Mesh> BuildCylinder(int segments) {
     segments = std::max(segments, 3);
     Builder b;
     b.Grid(segments, 1, [](float u, float v, glm::vec3& p, glm::vec3& n) {
@@ -131,8 +137,10 @@ std::shared_ptr<Mesh> MeshPrimitives::Cylinder(int segments) {
     b.Disc(-1.0f, 0.5f, segments, false);
     return b.Finish("cylinder");
 }
+}  // namespace
 
-std::shared_ptr<Mesh> MeshPrimitives::Cone(int segments) {
+namespace {
+std::shared_ptr<Mesh> BuildCone(int segments) {
     segments = std::max(segments, 3);
     Builder b;
     const float slope = 0.5f;  // radius over height
@@ -145,6 +153,7 @@ std::shared_ptr<Mesh> MeshPrimitives::Cone(int segments) {
     b.Disc(-0.5f, 0.5f, segments, false);
     return b.Finish("cone");
 }
+}  // namespace
 
 std::shared_ptr<Mesh> MeshPrimitives::Plane(int cells) {
     cells = std::max(cells, 1);
@@ -165,7 +174,8 @@ std::shared_ptr<Mesh> MeshPrimitives::Quad() {
     return b.Finish("quad");
 }
 
-std::shared_ptr<Mesh> MeshPrimitives::Torus(int segments, int tubeSegments) {
+namespace {
+std::shared_ptr<Mesh> BuildTorus(int segments, int tubeSegments) {
     segments = std::max(segments, 3);
     tubeSegments = std::max(tubeSegments, 3);
     Builder b;
@@ -176,6 +186,36 @@ std::shared_ptr<Mesh> MeshPrimitives::Torus(int segments, int tubeSegments) {
         p = ring * 0.5f + n * 0.15f;
     });
     return b.Finish("torus");
+}
+}  // namespace
+
+// Curved primitives carry a stand-in with about half the segments around for the picture tiers
+// that draw coarse meshes; small round parts such as eyes and limbs lose little. Round shapes keep
+// a multiple of four segments, so the stand-in still reaches out as far along each axis (a sphere
+// of six segments would lose its equator). Cones go down to three sides: grass blades are cones
+// and the largest share of a level's triangles.
+namespace {
+int Coarser(int segments) { return std::max(8, segments / 2 / 4 * 4); }
+std::shared_ptr<Mesh> WithCoarse(std::shared_ptr<Mesh> m, std::shared_ptr<Mesh> coarse) {
+    if (coarse && coarse->IndexCount() < m->IndexCount()) m->SetCoarse(std::move(coarse));
+    return m;
+}
+}  // namespace
+
+std::shared_ptr<Mesh> MeshPrimitives::Sphere(int segments) {
+    return WithCoarse(BuildSphere(segments), BuildSphere(Coarser(segments)));
+}
+std::shared_ptr<Mesh> MeshPrimitives::Capsule(int segments) {
+    return WithCoarse(BuildCapsule(segments), BuildCapsule(Coarser(segments)));
+}
+std::shared_ptr<Mesh> MeshPrimitives::Cylinder(int segments) {
+    return WithCoarse(BuildCylinder(segments), BuildCylinder(Coarser(segments)));
+}
+std::shared_ptr<Mesh> MeshPrimitives::Cone(int segments) {
+    return WithCoarse(BuildCone(segments), BuildCone(std::max(3, segments / 2)));
+}
+std::shared_ptr<Mesh> MeshPrimitives::Torus(int segments, int tubeSegments) {
+    return WithCoarse(BuildTorus(segments, tubeSegments), BuildTorus(Coarser(segments), Coarser(tubeSegments)));
 }
 
 std::shared_ptr<Mesh> MeshPrimitives::FromDesc(const std::string& desc, std::string& error) {

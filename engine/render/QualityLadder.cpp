@@ -31,10 +31,10 @@ constexpr int kHoldWindows = 60;
 
 const std::vector<QualityTier>& QualityLadder::Tiers() {
     static const std::vector<QualityTier> tiers = {
-        {"high", 2048, true, 1.0f, 1.0f, true, 1.0f},
-        {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f},
-        {"low", 1024, false, 0.75f, 0.75f, true, 0.6f},
-        {"lowest", 0, false, 0.6f, 0.5f, false, 0.35f},
+        {"high", 2048, true, 1.0f, 1.0f, true, 1.0f, false},
+        {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f, false},
+        {"low", 1024, false, 0.75f, 0.75f, true, 0.6f, true},
+        {"lowest", 0, false, 0.6f, 0.5f, false, 0.35f, true},
     };
     return tiers;
 }
@@ -121,6 +121,7 @@ void QualityLadder::Apply(const char* why) {
         renderer_->SetSoftShadows(t.softShadows);
         renderer_->SetRenderScale(t.renderScale);
         renderer_->SetSpecular(t.specular);
+        renderer_->SetCoarseMeshes(t.coarseMeshes);
     }
     RenderSettings::SetDecorationDensity(t.decorationDensity);
     if (t.shadowMapSize > 0) RenderSettings::SetShadowMapSize(t.shadowMapSize);

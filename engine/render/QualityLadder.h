@@ -1,6 +1,6 @@
 // The rungs of picture quality the game can step down when a machine cannot hold the frame rate:
-// shadow map size and filtering, shadows off, the 3D render scale, particle counts, highlights
-// and how much scattered decoration is drawn. The game
+// shadow map size and filtering, shadows off, the 3D render scale, particle counts, highlights,
+// how much scattered decoration is drawn and how finely curved meshes are. The game
 // either fixes a tier (--quality) or lets the ladder pick one from the measured frame times: a
 // rung down while frames run long, a rung up only after a long run well inside the budget, each
 // change logged with the tier's name. A rung climbed back to that turns out slow again is not
@@ -21,6 +21,7 @@ struct QualityTier {
     float particleScale;
     bool specular;            // highlights on lit surfaces
     float decorationDensity;  // share of scattered decoration (grass) drawn
+    bool coarseMeshes;        // meshes with a coarse stand-in are drawn as that
 };
 
 class QualityLadder {

@@ -766,6 +766,12 @@ void Renderer::Render() {
             (void)m;
             d.items.push_back(it);
         };
+        // At the tiers that ask for it a mesh with a coarse stand-in is drawn as that (same
+        // sub-meshes, so each material still finds its part); culling keeps the mesh's own box.
+        auto drawn = [&](const Mesh* m) {
+            const Mesh* c = coarseMeshes_ ? m->Coarse() : nullptr;
+            return c && c->SubMeshCount() == m->SubMeshCount() && c->IndexCount() > 0 ? c : m;
+        };
         for (MeshRenderer* r : RenderWorld::Renderers()) {
             if (!r->IsActiveAndEnabled()) continue;
             if (!(cam->CullingMask & (1u << (r->GetSceneObject()->Layer() & 31)))) continue;
@@ -786,7 +792,7 @@ void Renderer::Render() {
                 ++stats_.visibleRenderers;
                 const int subs = mesh->SubMeshCount();
                 for (size_t i = 0; i < r->Materials.size(); ++i)
-                    add(mesh.get(), r->Materials[i], std::min<int>(int(i), subs - 1), m, first, 1, wb.center, r->ReceiveShadows, false);
+                    add(drawn(mesh.get()), r->Materials[i], std::min<int>(int(i), subs - 1), m, first, 1, wb.center, r->ReceiveShadows, false);
             } else {
                 ++stats_.culledRenderers;
             }
@@ -794,7 +800,7 @@ void Renderer::Render() {
                 for (size_t i = 0; i < r->Materials.size(); ++i) {
                     const auto& mat = r->Materials[i];
                     if (!mat || !mat->GetShader()->castsShadows || mat->GetRenderQueue() >= RenderQueue::kTransparentFrom) continue;
-                    d.shadowItems.push_back({mesh.get(), mat.get(), nullptr, std::min<int>(int(i), mesh->SubMeshCount() - 1), 0, 0, 0, 0, first, 1,
+                    d.shadowItems.push_back({drawn(mesh.get()), mat.get(), nullptr, std::min<int>(int(i), mesh->SubMeshCount() - 1), 0, 0, 0, 0, first, 1,
                                              false, true});
                     break;
                 }
@@ -809,9 +815,9 @@ void Renderer::Render() {
             const auto& src = Graphics::Matrices();
             d.matrices.insert(d.matrices.end(), src.begin() + q.first, src.begin() + q.first + q.count);
             glm::vec3 centre = q.hasBounds ? q.bounds.center : glm::vec3(src[q.first][3]);
-            if (visible) add(q.mesh.get(), q.material, q.subMesh, glm::mat4(1), first, q.count, centre, true, false);
+            if (visible) add(drawn(q.mesh.get()), q.material, q.subMesh, glm::mat4(1), first, q.count, centre, true, false);
             if (caster)
-                d.shadowItems.push_back({q.mesh.get(), q.material.get(), nullptr, q.subMesh, 0, 0, 0, 0, first, q.count, false, true});
+                d.shadowItems.push_back({drawn(q.mesh.get()), q.material.get(), nullptr, q.subMesh, 0, 0, 0, 0, first, q.count, false, true});
         }
         const size_t identity = d.matrices.size();
         d.matrices.push_back(glm::mat4(1.0f));

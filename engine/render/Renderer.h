@@ -76,6 +76,10 @@ public:
     // Highlights on lit surfaces. Off, lighting is diffuse and ambient only (cheaper per pixel).
     void SetSpecular(bool on) { specular_ = on; }
     bool Specular() const { return specular_; }
+    // Meshes that carry a coarse stand-in (Mesh::SetCoarse) are drawn as that: fewer vertices
+    // for a machine whose GL does vertex work on the CPU.
+    void SetCoarseMeshes(bool on) { coarseMeshes_ = on; }
+    bool CoarseMeshes() const { return coarseMeshes_; }
     // The 3D passes draw at this share of the window's size (0.25 to 1) and are stretched over
     // it; the UI always draws at full size.
     void SetRenderScale(float scale) { renderScale_ = scale; }
@@ -109,6 +113,7 @@ private:
     bool shadowsEnabled_ = true;
     bool softShadows_ = true;
     bool specular_ = true;
+    bool coarseMeshes_ = false;
     bool drawToWindow_ = false;
     float renderScale_ = 1.0f;
     RenderStats stats_;

@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace {
@@ -93,6 +94,29 @@ TEST_F(Rig, ALookSetThroughAnyLimbReachesTheWholeBodyAndNoOtherCharacter) {
     for (MeshRenderer* r : other->GetComponentsInChildren<MeshRenderer>()) EXPECT_FLOAT_EQ(r->SharedMaterial()->GetFloat("_Blend"), 0.0f);
     EXPECT_NE(otherRig->BodyMaterial(), rig->BodyMaterial());
 }
+
+#if WRAP_ANIM_RENDER
+// Limbs carry their colour in the vertices: the coarse limbs the low picture tiers draw must be
+// painted the same, or every character would turn white when the game steps down.
+TEST_F(Rig, EveryLimbHasACoarseStandInPaintedLikeIt) {
+    Character();
+    int limbs = 0;
+    for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
+        auto mesh = r->GetMesh();
+        ASSERT_TRUE(mesh) << r->GetName();
+        const Mesh* coarse = mesh->Coarse();
+        if (mesh->GetName().find("rig-0:") == 0) continue;  // boxes have no coarser form
+        ASSERT_NE(coarse, nullptr) << mesh->GetName();
+        ASSERT_FALSE(coarse->Colors().empty()) << mesh->GetName();
+        ASSERT_EQ(coarse->Colors().size(), coarse->VertexCount());
+        EXPECT_EQ(coarse->Colors().front(), mesh->Colors().front()) << mesh->GetName();
+        EXPECT_EQ(coarse->Colors().back(), mesh->Colors().front()) << mesh->GetName();
+        EXPECT_LT(coarse->IndexCount(), mesh->IndexCount());
+        ++limbs;
+    }
+    EXPECT_GT(limbs, 8);
+}
+#endif
 
 TEST_F(Rig, SizeAndWeightThatAreNoneAreReportedAndReplaced) {
     struct Case { float scale, mass; const char* field; };

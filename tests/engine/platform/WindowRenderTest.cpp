@@ -324,6 +324,27 @@ TEST_F(WindowFixture, EveryQualityTierCompilesItsLightingAndDrawsTheLitScene) {
     ParticleSystem::SetCountScale(1.0f);
 }
 
+// Coarse meshes draw the curved props and limbs with far fewer triangles and nearly the same
+// picture; the same draws are made, and the shadows are cast by the coarse shapes too.
+TEST_F(WindowFixture, CoarseMeshesDrawFewerTrianglesForNearlyTheSamePicture) {
+    demo::Scene s = demo::Build(app);
+    s.burst->Stop(true, true);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    const glm::vec4 all(0, 0, 540, 960);
+    Picture fine = Frame();
+    const RenderStats fineStats = renderer->Stats();
+    renderer->SetCoarseMeshes(true);
+    Picture coarse = Frame();
+    const RenderStats coarseStats = renderer->Stats();
+    renderer->SetCoarseMeshes(false);
+    EXPECT_EQ(coarseStats.drawCalls, fineStats.drawCalls);
+    EXPECT_EQ(coarseStats.shadowDrawCalls, fineStats.shadowDrawCalls);
+    EXPECT_LT(coarseStats.triangles * 10, fineStats.triangles * 6) << fineStats.triangles << " -> " << coarseStats.triangles;
+    EXPECT_LT(coarse.Difference(fine, all), 0.02f);
+    EXPECT_GT(coarse.Difference(fine, all), 0.0f) << "the coarse shapes were drawn";
+    EXPECT_LT(Frame().Difference(fine, all), 1e-4f) << "back to the fine meshes";
+}
+
 // Drawing straight into the window gives the same picture as drawing into the frame target and
 // copying it over, at full and at reduced render scale; a screenshot asked for before the frame
 // is read before it is presented.

@@ -52,6 +52,55 @@ TEST(Mesh, PrimitivesHaveUnitSizesAndOutwardFaces) {
     EXPECT_TRUE(log.Contains("unknown mesh kind", LogLevel::Error));
 }
 
+// The coarse stand-ins the low picture tiers draw: the same shape with far fewer triangles, and
+// never a stand-in for geometry that has since changed (a mesh edited in place would otherwise be
+// drawn as its old shape at those tiers).
+TEST(Mesh, CurvedPrimitivesCarryACoarseStandInOfTheSameShapeThatAnEditDrops) {
+    App app;
+    // A grass blade (a five-sided cone) becomes three-sided, narrower across one axis.
+    const struct {
+        const char* path;
+        bool coarse, sameBox;
+    } cases[] = {
+        {"builtin:mesh/sphere", true, true},      {"builtin:mesh/sphere?segments=16", true, true},
+        {"builtin:mesh/sphere?segments=12", true, true}, {"builtin:mesh/capsule?segments=16", true, true},
+        {"builtin:mesh/cylinder", true, true},    {"builtin:mesh/torus", true, true},
+        {"builtin:mesh/cone?segments=10", true, false}, {"builtin:mesh/cone?segments=5", true, false},
+        {"builtin:mesh/sphere?segments=8", false, true}, {"builtin:mesh/cone?segments=3", false, true},
+        {"builtin:mesh/box", false, true},        {"builtin:mesh/plane", false, true},
+    };
+    for (auto& c : cases) {
+        auto m = Assets::Load<Mesh>(c.path);
+        ASSERT_TRUE(m) << c.path;
+        const Mesh* coarse = m->Coarse();
+        ASSERT_EQ(coarse != nullptr, c.coarse) << c.path;
+        if (!coarse) continue;
+        EXPECT_LE(coarse->IndexCount() * 2, m->IndexCount() + m->IndexCount() / 4) << c.path << ": about half the triangles or fewer";
+        EXPECT_EQ(coarse->SubMeshCount(), m->SubMeshCount()) << c.path;
+        EXPECT_EQ(coarse->Coarse(), nullptr) << c.path << ": one stand-in, not a chain";
+        const glm::vec3 a = m->GetBounds().Size(), b = coarse->GetBounds().Size();
+        EXPECT_NEAR(b.y, a.y, 1e-4f) << c.path;
+        for (int k = 0; k < 3; ++k)
+            if (c.sameBox) EXPECT_NEAR(b[k], a[k], 0.1f * a[k]) << c.path << " axis " << k;
+            else EXPECT_GT(b[k], 0.7f * a[k]) << c.path << " axis " << k;
+        ExpectOutwardWinding(*coarse, c.path);
+    }
+
+    auto sphere = MeshPrimitives::Sphere(16);
+    ASSERT_NE(sphere->Coarse(), nullptr);
+    sphere->EditVertices()[0] += glm::vec3(0.1f);
+    sphere->MarkVerticesChanged();
+    EXPECT_EQ(sphere->Coarse(), nullptr) << "vertices edited in place";
+    auto cone = MeshPrimitives::Cone(8);
+    cone->SetTriangles(std::vector<uint32_t>(cone->Triangles(0).begin(), cone->Triangles(0).begin() + 3));
+    EXPECT_EQ(cone->Coarse(), nullptr) << "triangles replaced";
+    auto coarse = MeshPrimitives::Cone(4);
+    cone->SetCoarse(coarse);
+    EXPECT_EQ(cone->Coarse(), coarse.get()) << "set again for the new geometry";
+    cone->SetCoarse(cone);
+    EXPECT_EQ(cone->Coarse(), nullptr) << "a mesh is no stand-in for itself";
+}
+
 TEST(Mesh, TapeGridNormalsTangentsAndBounds) {
     // The tape's layout: rows contiguous, triangles (d, d+X, d+1), (d+1, d+X, d+X+1).
     const int X = 6, Y = 6;
