@@ -435,6 +435,10 @@ def saw_parts(s, pid, at, comp):
     comp["StopBodies"] = [f"#{pid}-postL", f"#{pid}-postR"]
     comp["SnapsToStop"] = int(s.get("snaps", 3))
     comp["BalloonUpForce"] = 6.0
+    comp["SnapPopup"] = "templates/stages/SnapCount.json"
+    # Once help is on its way, a ghost strip from each balloon to its post shows the throw that
+    # counts; they ride the saw, which the balloons hang above.
+    comp["AttentionBubbles"] = [f"#{pid}-hintL", f"#{pid}-hintR"]
     teeth = []
     for i in range(14):
         a = 360.0 * i / 14
@@ -454,7 +458,9 @@ def saw_parts(s, pid, at, comp):
            "children": [part("Housing", "box", [0, 0.35, 0.05], [1.3, 0.6, 0.45], flashable("e8661c")),
                         part("Handle", "box", [0, 0.78, 0.05], [0.9, 0.14, 0.16], flashable("2b2b2b")),
                         part("Bar", "box", [0.75, 0.35, 0.05], [0.5, 0.2, 0.3], flashable("2b2b2b")),
-                        blade]}
+                        blade,
+                        *[{**part(f"Hint{side}", "box", [sx * 1.65, 2.5, -0.6], [1.5, 0.34, 0.02], "builtin:material/sprite?color=fff27ac0",
+                                  shadows=False), "id": f"{pid}-hint{side}"} for side, sx in (("L", -1), ("R", 1))]]}
     balloons = []
     for j, bx in enumerate((-1.1, 1.1)):
         balloons.append({"template": "templates/props/Balloon.json", "name": f"SawBalloon{j + 1}", "id": f"{pid}-balloon{j + 1}",

@@ -116,14 +116,17 @@ in vec4 v_ShadowCoord;
 vec3 FaceNormal() { vec3 n = normalize(v_Normal); return gl_FrontFacing ? n : -n; }
 )";
 
+// "_Color2" adds a flash, as on the characters (machine parts and balloons glow at a snap).
 const char* kStandardFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Glossiness;
 uniform vec4 _EmissionColor;
+uniform vec4 _Color2;
 void main() {
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
     vec3 c = Lighting(albedo.rgb, FaceNormal(), v_WorldPos, v_ShadowCoord, _Glossiness) + _EmissionColor.rgb;
+    c += _Color2.rgb * _Color2.a;
     o_Color = vec4(ApplyFog(c, v_WorldPos), albedo.a);
 }
 )";
@@ -347,7 +350,8 @@ void RegisterBuiltinShaders() {
     const glm::vec4 white(1.0f);
     const std::string lit = kLitInputs;
     Shader::Register(Make("Standard", kLitVertex, lit + kStandardFragment,
-                          {V("_Color", white), T("_MainTex"), F("_Glossiness", 0.2f), V("_EmissionColor", glm::vec4(0, 0, 0, 1)), F("_Cull", 2)},
+                          {V("_Color", white), T("_MainTex"), F("_Glossiness", 0.2f), V("_EmissionColor", glm::vec4(0, 0, 0, 1)),
+                           V("_Color2", glm::vec4(0, 0, 0, 0)), F("_Cull", 2)},
                           2000));
     Shader::Register(Make("Character", kLitVertex, lit + kCharacterFragment,
                           {V("_Color", white), T("_MainTex"), T("_SecondTex"), V("_SecondColor", glm::vec4(1.0f, 0.35f, 0.3f, 1.0f)),

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "enemies/DamagePopup.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneLoader.h"
 #include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "props/Balloon.h"
@@ -16,7 +19,8 @@ static engine::TypeBuilder<ChainsawStageRV> reg_ = engine::TypeBuilder<ChainsawS
                                                        .Field("BalloonUpForce", &ChainsawStageRV::BalloonUpForce)
                                                        .Field("ChainSaw", &ChainsawStageRV::ChainSaw)
                                                        .Field("StopBodies", &ChainsawStageRV::StopBodies)
-                                                       .Field("SnapsToStop", &ChainsawStageRV::SnapsToStop);
+                                                       .Field("SnapsToStop", &ChainsawStageRV::SnapsToStop)
+                                                       .Field("SnapPopup", &ChainsawStageRV::SnapPopup);
 
 namespace {
 bool Holds(const std::vector<TapeBodyRef>& all, const engine::Rigidbody* body) {
@@ -63,6 +67,19 @@ bool ChainsawStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
     return best < std::numeric_limits<float>::max();
 }
 
+void ChainsawStageRV::ShowSnapCount() {
+    if (!SnapPopup || !ChainSaw) return;
+    engine::SceneObject* copy = engine::Instantiate(SnapPopup, &GetTransform());
+    if (!copy) return;
+    // Just in front of the saw's housing, facing the player, before it hops up.
+    copy->GetTransform().SetPosition(ChainSaw->GetTransform().Position() + glm::vec3(0.0f, 0.9f, -0.7f));
+    if (auto* popup = copy->GetComponent<DamagePopup>())
+        popup->Show(std::to_string(snaps) + "/" + std::to_string(std::max(SnapsToStop, snaps)));
+    else
+        engine::Log::Error("ChainsawStageRV {0}: its SnapPopup template has no DamagePopup; no snap count", GetName());
+    copy->SetActive(true);
+}
+
 void ChainsawStageRV::OnBeginTrigger() {
     StageRV::OnBeginTrigger();
     // Anything the offer paused (a video that already ended) is undone here: the saw runs.
@@ -102,6 +119,7 @@ void ChainsawStageRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const 
     processedTapes.emplace_back(tape);
     if (ChainSaw) flash_.Blink(this, ChainSaw->GetSceneObject(), RenderersBelow(ChainSaw->GetSceneObject()));
     ++snaps;
+    ShowSnapCount();
     if (ChainSaw) ChainSaw->Speed = SnapsToStop > 0 ? std::clamp(1.0f - float(snaps) / float(SnapsToStop), 0.0f, 1.0f) : 0.0f;
     if (snaps == SnapsToStop) {
         isActive = false;

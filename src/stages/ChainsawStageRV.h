@@ -1,10 +1,13 @@
 // A rescue stop under a descending chainsaw held up by balloons: every new strip that ties a
 // balloon to an anchor slows the saw and flashes it; `SnapsToStop` of them stop it and win the
-// stop. During the rescue video the saw and the balloons hold still.
+// stop. During the rescue video the saw and the balloons hold still. Each counted strip also pops
+// its count ("1/3") off the saw, so the player reads which throws worked.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/core/Asset.h"
 #include "engine/core/Object.h"
 #include "stages/IRescueHazard.h"
 #include "stages/MachineFlash.h"
@@ -21,6 +24,8 @@ public:
     engine::Ref<ChainSawRV> ChainSaw;
     std::vector<engine::Ref<engine::Rigidbody>> StopBodies;
     int32_t SnapsToStop = 0;
+    // Floating text copied over the saw at each counted strip; none shows when unset.
+    std::shared_ptr<engine::Template> SnapPopup;
 
     int32_t Snaps() const { return snaps; }
     bool IsActive() const { return isActive; }
@@ -42,6 +47,7 @@ public:
 
 private:
     std::vector<Balloon*> Balloons() const;
+    void ShowSnapCount();
 
     int32_t snaps = 0;
     bool isActive = true;

@@ -26,11 +26,6 @@ void PauseView::Start() {
 
 void PauseView::Update() {
     if (!GameModel) return;
-    if (beginOnStartMenu_ && GameModel->State == Models::GameState::StartMenu) {
-        beginOnStartMenu_ = false;
-        GameModel->BeginGame();
-        return;
-    }
     if (engine::Input::GetKeyDown(engine::Key::Escape)) {
         if (paused_) Resume();
         else Pause();
@@ -60,9 +55,9 @@ void PauseView::Resume() {
 void PauseView::OnRestartButton() {
     Click();
     Resume();
-    if (!GameController) return;
-    beginOnStartMenu_ = true;
-    GameController->RestartLevel(false);
+    // The same replay as the lose screen's: an interstitial when one is due, then the level's
+    // start screen, where the first touch plays it.
+    if (GameController) GameController->RestartLevel(true);
 }
 
 void PauseView::OnQuitButton() {

@@ -1,6 +1,7 @@
 // The pause panel: Esc during a level, or the window losing focus or being minimised, stops the
-// level (time stands still, no strip can be drawn) and offers to resume, to replay the level from
-// its start or to go back to the start screen. Esc again resumes.
+// level (time stands still, no strip can be drawn) and offers to resume, to replay the level (as
+// the lose screen replays it: an interstitial when one is due, then its start screen) or to go
+// back to the start screen without one. Esc again resumes.
 #pragma once
 #include "engine/core/Event.h"
 #include "engine/ui/Button.h"
@@ -29,7 +30,6 @@ private:
     void OnStateChanged();
     void Release();
     bool paused_ = false;
-    bool beginOnStartMenu_ = false;  // a replay starts playing as soon as its level is there
     float savedTimeScale_ = 1.0f;
     engine::ScopedConnection stateConn_, focusConn_, minimiseConn_, resumeConn_, restartConn_, quitConn_;
 };

@@ -34,6 +34,16 @@ void WorldMarker::SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, 
     Set(Completed, false);
 }
 
+void WorldMarker::ShowDone() {
+    constexpr float kFadedIcon = 0.45f;
+    Set(TapePin, false);
+    Set(GunPin, false);
+    Set(BossPin, false);
+    Set(Completed, true);
+    for (const engine::Ref<engine::Image>& icon : {Tape, Gun, Boss})
+        if (On(icon)) icon->SetAlpha(kFadedIcon);
+}
+
 void WorldMarker::Start() {
     engine::Transform* parent = GetTransform().Parent();
     if (On(GunPin) && parent) {

@@ -87,6 +87,9 @@ void WorldProgressBarView::OnShow() {
             for (const auto& item : U)
                 if (item->UnlockLevel == i + level - a) marker->SetHasNewItem(item);
             if (T && i == a + b && !L[static_cast<size_t>(i)].boss) marker->SetHasNewItem(T);
+            // The strip says which levels are done: a won boss or a level whose gun or tape was
+            // handed out keeps its icon, with the check over it.
+            if (i < a) marker->ShowDone();
             engine::Transform& t = obj->GetTransform();
             if (spacing > 0.0f) {
                 if (auto* rect = obj->GetComponent<engine::RectTransform>())

@@ -184,7 +184,9 @@ TEST_F(WorldStripTest, MarkersShowProgressBossGunAndTheTapeTwoLevelsAhead) {
     Item gun = MakeItem("GunVolt", Models::ItemType::Gun);
     gun->UnlockLevel = 3;
     Item tape = MakeUnlockable("TapeCandy", Models::ItemType::Tape, 40, 20);
-    Boot(2, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), gun, tape});
+    Item wonGun = MakeItem("GunWide", Models::ItemType::Gun);
+    wonGun->UnlockLevel = 1;
+    Boot(2, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), gun, tape, wonGun});
     WorldProgressBarView* view = MakeStrip(1);
     Model().StartMenu();
     ASSERT_TRUE(view->IsVisible());
@@ -192,7 +194,8 @@ TEST_F(WorldStripTest, MarkersShowProgressBossGunAndTheTapeTwoLevelsAhead) {
     app->Frame();  // markers start
     ASSERT_EQ(container->GetTransform().ChildCount(), 6u) << "one marker per level of the current world";
     EXPECT_EQ(Look(Marker(0)), "done ");
-    EXPECT_EQ(Look(Marker(1)), "done ");
+    EXPECT_EQ(Look(Marker(1)), "done gun ") << "a level whose gun was handed out reads as done, with no pin";
+    EXPECT_LT(Marker(1)->Gun->Color.a, 1.0f) << "its icon fades under the check";
     EXPECT_EQ(Look(Marker(2)), "current pin ");
     EXPECT_EQ(Look(Marker(3)), "gun gunpin ");
     EXPECT_EQ(Look(Marker(4)), "tape ") << "the tape completes two wins ahead; its pin gives way to the gun's";

@@ -1,5 +1,5 @@
 // Esc and a window that loses focus stop a level being played; the pause panel resumes it,
-// replays it or goes back to the start screen, pressed with the pointer as a player does.
+// replays it from its start screen or goes back there, pressed with the pointer as a player does.
 #include <gtest/gtest.h>
 
 #include "ShippedGameFixture.h"
@@ -103,9 +103,12 @@ TEST_F(PauseTest, EscPausesAndResumesAndThePanelReplaysOrLeavesTheLevel) {
     Press(pause->RestartButton.Get());
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
     RunUntil(GameState::Loading, 60);
-    RunUntil(GameState::Game);
-    EXPECT_EQ(Model().Level, 3) << "the same level again, played at once";
+    RunUntil(GameState::StartMenu, 1200);
+    Seconds(0.5f);
+    EXPECT_EQ(Model().State, GameState::StartMenu) << "the replay waits on its start screen, as the lose screen's does";
+    EXPECT_EQ(Model().Level, 3) << "the same level again";
 
+    gc->BeginGame();
     Seconds(0.3f);
     Key();
     ASSERT_TRUE(pause->Paused());
