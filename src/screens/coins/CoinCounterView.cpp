@@ -46,7 +46,11 @@ void CoinCounterView::Start() {
 
 void CoinCounterView::Refresh() {
     if (!Text || !GameModel) return;
-    int64_t total = int64_t(GameModel->Money) + GameModel->LevelMoney;
+    // The level's coins count on top of the balance while they are still unpaid; a won level has
+    // paid them into the balance already (and keeps them for its victory screen), so counting them
+    // again would show them twice.
+    const bool unpaid = GameModel->State == Models::GameState::Game;
+    int64_t total = int64_t(GameModel->Money) + (unpaid ? GameModel->LevelMoney : 0);
     total = std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     Text->SetText(Utils::IntEx::KiloFormat(static_cast<int32_t>(total)));
 }
@@ -56,6 +60,7 @@ void CoinCounterView::OnStateChanged() {
     bool playing = GameModel->State == GameState::Game || GameModel->State == GameState::Shop;
     if ((playing && GameModel->Level > 0) || CoinsFlying()) Show();
     else Hide();
+    Refresh();
 }
 
 void CoinCounterView::Landed(const engine::Ref<engine::SceneObject>& coin) {

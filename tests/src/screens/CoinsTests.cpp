@@ -316,6 +316,24 @@ TEST_F(CoinsTest, CounterShowsBalanceAndLevelCoinsWhilePlayingFromTheSecondLevel
     EXPECT_EQ(counter->Text->GetText(), "124K");
 }
 
+// The victory's coin burst flies into the counter after the level has paid: its coins show once.
+TEST_F(CoinsTest, CounterOverAVictoryShowsTheLevelsCoinsOnce) {
+    CoinCounterView* counter = MakeCounterView();
+    game->Level = 9;
+    game->SetState(Models::GameState::Game);
+    game->AddLevelMoney(362);
+    EXPECT_EQ(counter->Text->GetText(), "362");
+    game->FinishLevel(true, 1);
+    ASSERT_EQ(game->Money, 362);
+    ASSERT_EQ(game->LevelMoney, 362) << "kept for the victory screen";
+    counter->CollectCoins(12, {200.0f, 300.0f, 0.0f});
+    RunSeconds(0.1f);
+    ASSERT_TRUE(counter->IsVisible());
+    EXPECT_EQ(counter->Text->GetText(), "362");
+    game->AddMoney(724);  // the video's extra coins
+    EXPECT_EQ(counter->Text->GetText(), "1,086");
+}
+
 TEST_F(CoinsTest, CollectCoinsReleasesEveryPictureWithin50MillisecondsAndEndsWhenTheFirstArrives) {
     CoinCounterView* counter = MakeCounterView();
     auto pictures = [&] { return app.FindObjectsOfType<UiCoin>().size(); };
