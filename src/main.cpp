@@ -18,6 +18,7 @@
 #include "core/kernel/CommandLine.h"
 #include "core/kernel/ContentDir.h"
 #include "core/kernel/DVR.h"
+#include "core/kernel/QualityMemory.h"
 #include "core/kernel/FrameBench.h"
 #include "core/kernel/GameServices.h"
 #include "core/kernel/HyperCore.h"
@@ -35,6 +36,7 @@
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/Window.h"
 #include "engine/render/QualityLadder.h"
+#include "engine/serialize/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "play/BotInputProvider.h"
 #include "play/InputHistory.h"
@@ -174,10 +176,14 @@ int main(int argc, char** argv) {
     if (opt.bot || opt.levels > 0) LevelReport::Install(app, opt.levels);
 
     // Picture quality: a fixed tier, or one the ladder picks from the measured frame times.
+    // An automatic ladder starts at the tier it settled on in the last run on this machine.
     std::unique_ptr<engine::QualityLadder> quality;
+    std::unique_ptr<Kernel::QualityMemory> qualityMemory;
     if (renderer) {
         quality = std::make_unique<engine::QualityLadder>(renderer);
         if (opt.quality != "auto") quality->Fix(engine::QualityLadder::Find(opt.quality));
+        qualityMemory = std::make_unique<Kernel::QualityMemory>(engine::SettingsStore::Shared());
+        qualityMemory->Restore(*quality);
     }
     Kernel::FrameBench bench(opt.benchFrames);
 
@@ -229,6 +235,7 @@ int main(int argc, char** argv) {
         if (quality) {
             if (switched) quality->Settle();
             else quality->Observe(frameSeconds);
+            qualityMemory->Update(*quality);
         }
         bench.Add(frameSeconds, renderer ? renderer->Stats().drawCalls : 0, switched,
                   renderer ? static_cast<float>(renderer->Stats().cpuMilliseconds / 1000.0) : 0.0f,

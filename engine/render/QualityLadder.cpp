@@ -58,6 +58,12 @@ void QualityLadder::Fix(int tier) {
     Apply("fixed");
 }
 
+void QualityLadder::Resume(int tier) {
+    if (fixed_ || tier <= 0 || tier >= static_cast<int>(Tiers().size()) || tier == tier_) return;
+    tier_ = tier;
+    Apply("remembered");
+}
+
 void QualityLadder::Settle(int frames) {
     settle_ = std::max(settle_, frames);
     settled_ = 0;
@@ -84,6 +90,7 @@ void QualityLadder::Observe(float seconds) {
     window_.clear();
     windowSeconds_ = 0.0f;
     const int last = static_cast<int>(Tiers().size()) - 1;
+    ++steadyWindows_;
     if (climbedTo_ >= 0 && ++heldWindows_ >= kHoldWindows) climbedTo_ = -1;  // the climb held
     if (median > budget_ * kSlow && tier_ < last) {
         if (tier_ == climbedTo_) {
@@ -126,6 +133,7 @@ void QualityLadder::Apply(const char* why) {
     RenderSettings::SetDecorationDensity(t.decorationDensity);
     if (t.shadowMapSize > 0) RenderSettings::SetShadowMapSize(t.shadowMapSize);
     ParticleSystem::SetCountScale(t.particleScale);
+    steadyWindows_ = 0;
     Settle(kSettleFrames);
     Log::Info("quality tier {0} ({1})", t.name, why);
 }

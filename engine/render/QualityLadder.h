@@ -35,6 +35,11 @@ public:
     explicit QualityLadder(Renderer* renderer, float targetFps = 60.0f);
     // A fixed tier: automatic changes stop.
     void Fix(int tier);
+    // Starts from a tier this machine settled on in an earlier run instead of the top one;
+    // automatic changes go on from there (up as well as down).
+    void Resume(int tier);
+    // The current tier has held through several judgements in a row: worth remembering.
+    bool Settled() const { return steadyWindows_ >= kSettledWindows; }
     bool Fixed() const { return fixed_; }
     int Tier() const { return tier_; }
     const QualityTier& Current() const { return Tiers()[static_cast<size_t>(tier_)]; }
@@ -46,6 +51,7 @@ public:
     void Settle(int frames = 30);
 
 private:
+    static constexpr int kSettledWindows = 5;
     void Apply(const char* why);
 
     Renderer* renderer_ = nullptr;
@@ -62,6 +68,7 @@ private:
     int ceiling_ = 0;            // the best rung it may still climb to
     int climbedTo_ = -1;         // the rung of the last climb, until it has held for a while
     int heldWindows_ = 0;        // judgements since that climb
+    int steadyWindows_ = 0;      // judgements since the last change
 };
 
 }  // namespace engine

@@ -193,6 +193,7 @@ struct Renderer::Impl {
     // What the programs are compiled for: shadow taps (0, 1, 9) and specular light. A change
     // relinks each program the next time it draws.
     uint32_t variant = 0;
+    int linksThisFrame = 0;
     GLuint uiProgram = 0, uiVao = 0, uiVbo = 0;
     size_t uiBytes = 0;
     GLint uiScreenLoc = -1, uiTexLoc = -1;
@@ -411,51 +412,71 @@ struct Renderer::Impl {
         return true;
     }
 
-    const Shader* ProgramFor(const Shader* s) {
-        GpuProgram& g = s->Gpu();
+    // A shader's program for the current variant, or null when neither it nor the error look can
+    // be drawn; `drawn` is the shader whose program it is. Each variant's program is kept, so a tier
+    // that comes back costs nothing. A variant not linked yet is linked for at most
+    // kLinksPerFrame shaders a frame; the others draw one more frame with a variant they have (a
+    // frame of the old lighting instead of one frame that links every program at once, which a
+    // software GL pays for with a stall of a tenth of a second or more).
+    static constexpr int kLinksPerFrame = 1;
+    static int VariantSlot(uint32_t v) {
+        const int taps = int(v & 0xff);
+        return (taps == 0 ? 0 : taps == 1 ? 1 : 2) * 2 + int((v >> 8) & 1);
+    }
+    static uint32_t SlotVariant(int slot) {
+        const int taps[3] = {0, 1, 9};
+        return uint32_t(taps[slot / 2]) | (uint32_t(slot % 2) << 8);
+    }
+    GpuProgram* ProgramFor(const Shader* s, const Shader*& drawn) {
+        drawn = s;
         const uint32_t epoch = gpu::Epoch();
-        if (g.epoch != epoch || g.variant != variant) {
-            if (g.epoch == epoch && g.program) {
-                if (boundProgram == g.program) boundProgram = 0;
-                glDeleteProgram(g.program);
+        const int slot = VariantSlot(variant);
+        GpuProgram* g = &s->Gpu(slot);
+        if (g->epoch != epoch && linksThisFrame >= kLinksPerFrame) {
+            for (int k = 0; k < Shader::kVariantSlots; ++k) {
+                GpuProgram& other = s->Gpu(k);
+                if (other.epoch == epoch && other.program && !other.failed) return &other;
             }
-            g = GpuProgram{};
-            g.epoch = epoch;
-            g.variant = variant;
-            const int taps = variant & 0xff;
-            const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define SPECULAR " +
-                                        std::to_string((variant >> 8) & 1) + "\n";
+        }
+        if (g->epoch != epoch) {
+            ++linksThisFrame;
+            ++stats->programLinks;
+            *g = GpuProgram{};
+            g->epoch = epoch;
+            g->variant = SlotVariant(slot);
+            const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(g->variant & 0xff) + "\n#define SPECULAR " +
+                                        std::to_string((g->variant >> 8) & 1) + "\n";
             std::string log;
-            g.program = Link(defines + detail::kVertexPrelude + s->vertexSource, defines + detail::kFragmentPrelude + s->fragmentSource, log);
-            if (!g.program) {
-                g.failed = true;
+            g->program = Link(defines + detail::kVertexPrelude + s->vertexSource, defines + detail::kFragmentPrelude + s->fragmentSource, log);
+            if (!g->program) {
+                g->failed = true;
                 Log::Error("Shader {0}: does not compile; drawn with the error look:\n{1}", s->name, log);
             } else {
-                glUseProgram(g.program);
-                boundProgram = g.program;
-                for (int i = 0; i < U_Count; ++i) g.builtin[i] = glGetUniformLocation(g.program, kBuiltinNames[i]);
-                if (g.builtin[U_ShadowMap] >= 0) glUniform1i(g.builtin[U_ShadowMap], kShadowUnit);
+                glUseProgram(g->program);
+                boundProgram = g->program;
+                for (int i = 0; i < U_Count; ++i) g->builtin[i] = glGetUniformLocation(g->program, kBuiltinNames[i]);
+                if (g->builtin[U_ShadowMap] >= 0) glUniform1i(g->builtin[U_ShadowMap], kShadowUnit);
                 int unit = 0;
                 for (const auto& p : s->properties) {
-                    g.propertyLocations.push_back(glGetUniformLocation(g.program, p.name.c_str()));
-                    g.stLocations.push_back(p.type == ShaderPropertyType::Texture ? glGetUniformLocation(g.program, (p.name + "_ST").c_str()) : -1);
-                    if (p.type == ShaderPropertyType::Texture && g.propertyLocations.back() >= 0) glUniform1i(g.propertyLocations.back(), unit);
+                    g->propertyLocations.push_back(glGetUniformLocation(g->program, p.name.c_str()));
+                    g->stLocations.push_back(p.type == ShaderPropertyType::Texture ? glGetUniformLocation(g->program, (p.name + "_ST").c_str()) : -1);
+                    if (p.type == ShaderPropertyType::Texture && g->propertyLocations.back() >= 0) glUniform1i(g->propertyLocations.back(), unit);
                     if (p.type == ShaderPropertyType::Texture) ++unit;
                 }
             }
         }
-        if (g.failed) {
+        if (g->failed) {
             const Shader* e = Shader::ErrorShader();
-            return e != s ? ProgramFor(e) : nullptr;
+            return e != s ? ProgramFor(e, drawn) : nullptr;
         }
-        return s;
+        return g;
     }
 
     // Binds program, frame values and material values; false when nothing can be drawn.
     bool BindMaterial(const Material& mat, const Shader*& shader, bool receiveShadows) {
-        shader = ProgramFor(mat.GetShader());
-        if (!shader) return false;
-        GpuProgram& g = shader->Gpu();
+        GpuProgram* program = ProgramFor(mat.GetShader(), shader);
+        if (!program) return false;
+        GpuProgram& g = *program;
         if (boundProgram != g.program) {
             glUseProgram(g.program);
             boundProgram = g.program;
@@ -715,6 +736,7 @@ void Renderer::Render() {
     const GLuint frameTarget = direct ? 0 : d.frameFbo;
     d.direct = direct;
     d.variant = uint32_t(!shadowsEnabled_ ? 0 : softShadows_ ? 9 : 1) | (specular_ ? 1u << 8 : 0u);
+    d.linksThisFrame = 0;
     // Below full scale the cameras draw into a smaller target, stretched over the frame after
     // (which covers all of it: the frame itself needs no clearing).
     const float scale = std::clamp(renderScale_, 0.25f, 1.0f);
@@ -949,9 +971,9 @@ void Renderer::Render() {
             glPolygonOffset(1.5f, 3.0f);
             d.SetBlend(BlendMode::Opaque);
             d.SetCull(CullMode::Off);
-            const Shader* depth = d.ProgramFor(Shader::Find("Hidden/Depth"));
-            if (depth) {
-                GpuProgram& g = depth->Gpu();
+            const Shader* depth = nullptr;
+            if (GpuProgram* program = d.ProgramFor(Shader::Find("Hidden/Depth"), depth)) {
+                GpuProgram& g = *program;
                 glUseProgram(g.program);
                 d.boundProgram = g.program;
                 glUniformMatrix4fv(g.builtin[U_ViewProj], 1, GL_FALSE, glm::value_ptr(lightViewProj));

@@ -29,6 +29,7 @@ struct RenderStats {
     int culledRenderers = 0;
     int particles = 0;
     int64_t triangles = 0;
+    int programLinks = 0;  // shader programs linked in the frame (a first use, or a tier's new lighting)
     double cpuMilliseconds = 0.0;  // time spent in Render() on the CPU, the GL driver's included
     // Of that, the renderer's own work without GL calls: gathering, culling, sorting and batching
     // the draws, and building the UI's vertices. With a software GL the driver's share is the

@@ -66,10 +66,13 @@ public:
     static int PropertyToID(const std::string& name);
     static const std::string& IDToProperty(int id);
 
-    GpuProgram& Gpu() const { return gpu_; }
+    // One program per lighting variant the picture tiers compile (shadow taps 0, 1 or 9, with or
+    // without highlights), kept side by side so switching back to a tier needs no new link.
+    static constexpr int kVariantSlots = 6;
+    GpuProgram& Gpu(int slot) const { return gpu_[slot]; }
 
 private:
-    mutable GpuProgram gpu_;
+    mutable GpuProgram gpu_[kVariantSlots];
 };
 
 namespace detail {

@@ -294,16 +294,25 @@ TEST_F(WindowFixture, UiTakesPressesFromTheWindowAndFollowsResizes) {
 // skipped by a branch): every tier must link and draw the lit scene, the shadowed tiers with their
 // shadows and the lowest without, and the picture must come back when the tier returns to high.
 TEST_F(WindowFixture, EveryQualityTierCompilesItsLightingAndDrawsTheLitScene) {
-    demo::Build(app);
+    demo::Scene s = demo::Build(app);
+    s.burst->Stop(true, true);  // the pictures are compared across many frames
     for (int i = 0; i < 4; ++i) app.Frame();
     LogCapture log;
     const glm::vec4 all(0, 0, 540, 960);
     auto magenta = [](glm::vec3 c) { return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f; };
     std::vector<Picture> pictures;
+    // A tier's new lighting is linked over the next frames, a program a frame: the picture
+    // judged is the one after the last link.
+    auto settled = [&] {
+        Picture p = Frame();
+        for (int i = 0; i < 40 && renderer->Stats().programLinks > 0; ++i) p = Frame();
+        EXPECT_EQ(renderer->Stats().programLinks, 0);
+        return p;
+    };
     for (const QualityTier& tier : QualityLadder::Tiers()) {
         QualityLadder q(renderer);
         q.Fix(QualityLadder::Find(tier.name));
-        Picture p = Frame();
+        Picture p = settled();
         EXPECT_EQ(p.Count(all, magenta), 0) << tier.name << ": a program fell back to the error look";
         EXPECT_EQ(renderer->Stats().shadowDrawCalls > 0, tier.shadowMapSize > 0) << tier.name;
         EXPECT_GT(Luma(p.Mean({270, 300}, 20)), 0.15f) << tier.name << ": the ground is lit";
@@ -319,7 +328,35 @@ TEST_F(WindowFixture, EveryQualityTierCompilesItsLightingAndDrawsTheLitScene) {
     }), 1500);
     QualityLadder back(renderer);
     back.Fix(QualityLadder::Find("high"));
-    EXPECT_LT(Frame().Difference(high, all), 0.01f) << "back at high the programs are relinked as they were";
+    EXPECT_LT(Frame().Difference(high, all), 0.01f) << "back at high the programs are the ones it had";
+    EXPECT_EQ(renderer->Stats().programLinks, 0) << "a tier seen before links nothing again";
+    RenderSettings::SetDecorationDensity(1.0f);
+    ParticleSystem::SetCountScale(1.0f);
+}
+
+// A tier with new lighting links its programs a few a frame, never all in one frame (a software GL
+// stalls for a tenth of a second or more on that), and draws nothing with the error look meanwhile.
+TEST_F(WindowFixture, ATierChangeLinksAtMostOneProgramAFrame) {
+    demo::Build(app);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    ASSERT_EQ(renderer->Stats().programLinks, 0);
+    const glm::vec4 all(0, 0, 540, 960);
+    auto magenta = [](glm::vec3 c) { return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f; };
+    QualityLadder q(renderer);
+    q.Fix(QualityLadder::Find("lowest"));
+    int frames = 0, links = 0;
+    for (; frames < 40; ++frames) {
+        Picture p = Frame();
+        EXPECT_LE(renderer->Stats().programLinks, 1) << "frame " << frames;
+        EXPECT_EQ(p.Count(all, magenta), 0) << "frame " << frames;
+        links += renderer->Stats().programLinks;
+        if (frames > 0 && renderer->Stats().programLinks == 0) break;
+    }
+    EXPECT_GE(links, 3) << "the lit shaders, the sky and the character look each need the new lighting";
+    EXPECT_LT(frames, 40);
+    q.Fix(QualityLadder::Find("high"));
+    Frame();
+    EXPECT_EQ(renderer->Stats().programLinks, 0);
     RenderSettings::SetDecorationDensity(1.0f);
     ParticleSystem::SetCountScale(1.0f);
 }
