@@ -1,6 +1,7 @@
-// A soft drop shadow under a label: a darker copy that follows the label's text, so titles and
-// numbers set at run time keep their shadow. It sits before the label among its siblings, so it is
-// drawn first, underneath.
+// A copy of a label that follows its text and shows only while the label does. As a title's soft
+// drop shadow it sits before the label among its siblings, so it is drawn first, underneath; as the
+// bright face over a dark shadow that a script writes to (the praise text) it is the label's child,
+// drawn after it, on top.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

@@ -3,6 +3,7 @@
 #include "economy/controllers/ShopController.h"
 #include "economy/models/InventoryModel.h"
 #include "economy/models/ItemModel.h"
+#include "screens/TextShadow.h"
 #include "src/enemies/EnemyFixture.h"
 #include "stages/IGunUnlockView.h"
 #include "stages/IStageChangeListener.h"
@@ -313,7 +314,8 @@ TEST_F(StageTest, TutorialHintGoesWhenItsStopFailsOrIsUnloaded) {
 }
 
 // Each celebrated stage shows a praise text a second after it completes and hides it again; a gun
-// stage is never celebrated.
+// stage is never celebrated. The text is the dark shadow; its bright face (a child copy) shows the
+// same words with it.
 TEST_F(GunStageTest, PraiseTextFollowsCelebratedStagesOnly) {
     gun->IsPurchased = true;
     std::vector<Built<Enemy>> e;
@@ -322,6 +324,10 @@ TEST_F(GunStageTest, PraiseTextFollowsCelebratedStagesOnly) {
     engine::SceneObject* hud = app.CreateObject("Praise");
     auto* text = hud->AddComponent<engine::Text>();
     hud->GetTransform().SetLocalPosition({0, 5, 0});
+    engine::SceneObject* faceObj = app.CreateObject("PraiseFace");
+    faceObj->GetTransform().SetParent(&hud->GetTransform(), false);
+    auto* face = faceObj->AddComponent<engine::Text>();
+    faceObj->AddComponent<TextShadow>();
     auto* finished = app.CreateObject("StageFinished")->AddComponent<StageFinished>();
     finished->strings = {"完美!"};
     finished->text = text;
@@ -340,6 +346,9 @@ TEST_F(GunStageTest, PraiseTextFollowsCelebratedStagesOnly) {
     Seconds(0.3f);
     EXPECT_TRUE(hud->ActiveSelf());
     EXPECT_EQ(text->GetText(), "完美!");
+    Frames(1);
+    EXPECT_EQ(face->GetText(), "完美!");
+    EXPECT_TRUE(face->IsActiveAndEnabled());
     Seconds(1.5f);
     EXPECT_FALSE(hud->ActiveSelf());
     EXPECT_EQ(hud->GetTransform().LocalPosition(), glm::vec3(0, 5, 0));
