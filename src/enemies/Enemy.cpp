@@ -380,7 +380,38 @@ void Enemy::SetAnger() {
 }
 
 void Enemy::Aggression() {
-    if (state == State::Idle) SetState(State::MoveToPlayer);
+    if (stoodDown || state != State::Idle) return;
+    if (angerHeld) {
+        angerPending = true;
+        return;
+    }
+    SetState(State::MoveToPlayer);
+}
+
+void Enemy::HoldAnger() {
+    if (!stoodDown) angerHeld = true;
+}
+
+void Enemy::ReleaseAnger() {
+    if (stoodDown || !angerHeld) return;
+    angerHeld = false;
+    if (angerPending) {
+        angerPending = false;
+        Aggression();
+    }
+}
+
+void Enemy::StandDown() {
+    stoodDown = true;
+    angerHeld = true;
+    angerPending = false;
+    if (!IsState({State::MoveToPlayer, State::Attack})) return;
+    // Back to its idle dance, without the angry look; the per-frame step parks its agent.
+    SetState(State::Idle);
+    if (animator) animator->SetBool("Attack", false);
+    if (AngerIcon) AngerIcon->SetActive(false);
+    if (Ik) Ik->SetEnabled(false);
+    if (engine::Material* m = BodyMaterial()) m->SetFloat("_Blend", 0.0f);
 }
 
 void Enemy::SetSpeed(float value) {

@@ -125,8 +125,18 @@ public:
     bool TensionResistance() const override { return tensionResistance; }
 
     // ---- others ----
-    // Idle → chasing; nothing in any other state.
+    // Idle → chasing; nothing in any other state. While held, it is only remembered.
     void Aggression();
+    // Its stop may hold its anger (a rescue stop, until the player has answered the offer): a strip
+    // that binds it meanwhile still counts (knockback, coins, death), but it turns angry only when
+    // the stop lets it fight, at once if anything had angered it meanwhile.
+    void HoldAnger();
+    void ReleaseAnger();
+    // Its stop was given up (a refused rescue): it calms down where it stands and never comes for
+    // the player again, whatever hits it later.
+    void StandDown();
+    bool AngerHeld() const { return angerHeld; }
+    bool StoodDown() const { return stoodDown; }
     void SetSpeed(float value);
     // The attack's hit frame: kills the player while attacking.
     void AnimationEventHit();
@@ -180,6 +190,9 @@ protected:
     std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies;  // gathered at death, for the freeze
     std::vector<engine::MeshRenderer*> rendererScratch_;        // SetFloatRecursive's list
     bool wasAnger = false;
+    bool angerHeld = false;
+    bool angerPending = false;
+    bool stoodDown = false;
     glm::quat viewOriginRotation{1, 0, 0, 0};
 
     engine::Ref<engine::MeshRenderer> skinnedMeshRenderer;

@@ -59,7 +59,8 @@ void Stage::Begin() {
             if (self) self->OnFail();
         });
     }
-    if (CheckComplete()) {
+    // Done already (a rescue stop whose enemies fell on the walk here): nothing to stop for.
+    if (isComplete || CheckComplete()) {
         OnComplete();
         return;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "play/InputManager.h"
+#include "enemies/Enemy.h"
 #include "stages/IRVOfferView.h"
 #include "stages/IRVStageChangeListener.h"
 #include "stages/IRescueAnalytics.h"
@@ -26,11 +27,23 @@ IRVOfferView* FindOfferView() {
 
 void StageRV::Awake() {
     Stage::Awake();
+    for (const auto& e : enemies)
+        if (e) e->HoldAnger();
     for (Victim* v : GetComponentsInChildren<Victim>()) victims.emplace_back(v);
     for (engine::Component* c : GetComponentsInChildren<engine::Component>())
         if (dynamic_cast<IRVStageChangeListener*>(c)) rvStageChangeListener.emplace_back(c);
     gameController = engine::FindObjectOfType<Controllers::GameController>();
     SetAttentionBubbleActive(false);
+}
+
+void StageRV::ReleaseEnemies() {
+    for (const auto& e : enemies)
+        if (e) e->ReleaseAnger();
+}
+
+void StageRV::StandEnemiesDown() {
+    for (const auto& e : enemies)
+        if (e) e->StandDown();
 }
 
 template <class Fn> void StageRV::ForEachListener(Fn&& fn) {
@@ -54,6 +67,7 @@ void StageRV::OnBeginTrigger() {
         // Nobody to rescue: no offer for nothing; the stop is passed as one already won.
         engine::Log::Error("StageRV {0}: no victim below the rescue stage; it completes at once", GetName());
         Begin();
+        StandEnemiesDown();
         OnComplete();
         return;
     }
@@ -77,6 +91,9 @@ void StageRV::PlayerAgreedToHelp() {
 
 void StageRV::PlayerRefusedToHelp() {
     agreedToHelp = false;
+    // The player walks on past this stop: nobody of it may still come for him, not even one a
+    // strip angered on the walk here.
+    StandEnemiesDown();
     ForEachListener([this](IRVStageChangeListener& l) { l.OnPlayerRefusedToHelp(this); });
     OnComplete();
 }
@@ -89,6 +106,9 @@ void StageRV::OnCompleteWatchingRV() {
     active = true;
     ForEachListener([](IRVStageChangeListener& l) { l.OnCompleteWatchingRV(); });
     if (agreedToHelp) {
+        // The fight starts now, with the player free to throw: those bound on the walk here, and
+        // their mates, come running only now.
+        ReleaseEnemies();
         SetAttentionBubbleActive(true);
         if (IRescueAnalytics* a = IRescueAnalytics::Find()) a->LevelStartedRv(CurrentLevel());
     }

@@ -45,6 +45,11 @@ public:
     bool WantsUpdate() const override { return true; }
 
 protected:
+    // Its enemies fight only once the video was watched: a strip that reaches one on the walk here
+    // counts, but nobody comes running at a player who is still reading the offer or watching.
+    // A refusal stands them down for good.
+    void ReleaseEnemies();
+    void StandEnemiesDown();
     template <class Fn> void ForEachListener(Fn&& fn);
     int32_t CurrentLevel() const;
 

@@ -60,9 +60,18 @@ void Victim::OnPlayerAgreedToHelp(StageRV*) {
     if (SpeechBubble) SpeechBubble->Hide();
 }
 
+void Victim::OnPlayerRefusedToHelp(StageRV*) {
+    // The player walks on: the plea goes quiet at once rather than following him past the stop.
+    if (SpeechBubble && SpeechBubble->IsShown()) SpeechBubble->Hide();
+}
+
 void Victim::OnStageComplete(StageRV*) {
+    if (!helped) {
+        if (SpeechBubble && SpeechBubble->IsShown()) SpeechBubble->Hide();
+        return;
+    }
     // The stage calls this at its pending completion and again at the final one: thank once.
-    if (!helped || thanking_) return;
+    if (thanking_) return;
     thanking_ = true;
     StartRoutine(Thank());
 }

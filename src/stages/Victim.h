@@ -35,7 +35,7 @@ public:
     void OnStageComplete(StageRV* stage) override;
     void OnEnterStage(StageRV* stage) override;
     void OnPlayerAgreedToHelp(StageRV* stage) override;
-    void OnPlayerRefusedToHelp(StageRV*) override {}
+    void OnPlayerRefusedToHelp(StageRV* stage) override;
     void OnBeginWatchingRV() override {}
     void OnCompleteWatchingRV() override {}
 

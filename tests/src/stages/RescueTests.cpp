@@ -120,9 +120,12 @@ TEST_F(RescueTest, RefusalCompletesAtOnceAndTheVictimsStayDownSilently) {
     EXPECT_TRUE(stage->IsComplete());
     EXPECT_FALSE(stage->AgreedToHelp()) << "no confetti for a refused rescue";
     EXPECT_EQ(moments->seen, (std::vector<std::string>{"enter", "refused", "complete"}));
+    Seconds(0.3f);
+    EXPECT_EQ(Balloon(0), "(hidden)") << "the plea goes quiet as the player walks on";
+    EXPECT_EQ(Balloon(1), "(hidden)");
     Seconds(7.0f);
     EXPECT_EQ(coins[0]->spawned + coins[1]->spawned, 0);
-    EXPECT_EQ(Balloon(0), Victim::kPlea) << "nobody thanks a player who walked on";
+    EXPECT_EQ(Balloon(0), "(hidden)") << "nobody thanks a player who walked on";
     EXPECT_EQ(moments->seen.size(), 3u);
     EXPECT_EQ(provider->videos, 0);
 }

@@ -5,16 +5,22 @@
 #include "economy/models/ItemModel.h"
 #include "screens/TextShadow.h"
 #include "src/enemies/EnemyFixture.h"
+#include "engine/render/TextMesh.h"
 #include "stages/IGunUnlockView.h"
+#include "stages/IRVOfferView.h"
 #include "stages/IStageChangeListener.h"
 #include "stages/PowerUp.h"
 #include "stages/Stage.h"
 #include "stages/StageBoss.h"
 #include "stages/StageFinished.h"
 #include "stages/StageGun.h"
+#include "stages/StageRV.h"
+#include "stages/SpeechBubble.h"
+#include "stages/Victim.h"
 #include "stages/ITutorialStep2View.h"
 #include "stages/TutorialStep2Stage.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Text.h"
 
 using namespace enemytest;
@@ -149,6 +155,141 @@ TEST_F(StageTest, FailsOnlyWhileRunning) {
         if (c.killAfter) e[0].enemy->Kill(kForward);
         player->Die();
         EXPECT_EQ(stage->fails, c.fails) << c.name;
+    }
+}
+
+namespace {
+struct FakeOfferView : engine::Component, IRVOfferView {
+    StageRV* shownFor = nullptr;
+    void Show(StageRV* stage) override { shownFor = stage; }
+};
+}  // namespace
+
+class RescueStopTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        offer = app.CreateObject("Offer")->AddComponent<FakeOfferView>();
+    }
+    // A rescue stop of `count` enemies in a row and one victim with a balloon.
+    StageRV* MakeRescueStop(int count, std::vector<Built<Enemy>>& e) {
+        engine::SceneObject* root = app.CreateDetached("Rescue", nullptr, nullptr);
+        auto* stage = root->AddComponent<StageRV>();
+        for (int i = 0; i < count; ++i) e.push_back(Make({2.0f * float(i), 0, 0}, &root->GetTransform(), nullptr, false));
+        engine::SceneObject* v = app.CreateDetached("Victim", &root->GetTransform(), nullptr);
+        auto* victim = v->AddComponent<Victim>();
+        engine::SceneObject* b = app.CreateDetached("Bubble", &v->GetTransform(), nullptr);
+        bubble = b->AddComponent<SpeechBubble>();
+        bubble->View = app.CreateDetached("View", &b->GetTransform(), nullptr);
+        bubble->TextField = bubble->View->AddComponent<engine::TextMesh>();
+        victim->SpeechBubble = bubble;
+        app.Adopt({root});
+        auto c = stage->OnBeginEvent.Subscribe([this](Stage*) { rec.calls.push_back("begin"); });
+        connections.push_back(std::move(c));
+        Frames(1);
+        return stage;
+    }
+    FakeOfferView* offer = nullptr;
+    SpeechBubble* bubble = nullptr;
+};
+
+// A rescue stop whose enemies a strip reached on the walk there: they wait through the offer and
+// the video; after a refusal nobody of the stop ever comes for the player, even one that was
+// already at him, and even when strips hit them afterwards.
+TEST_F(RescueStopTest, EnemiesFightOnlyForAPlayerWhoAgreedToHelp) {
+    for (bool agrees : {false, true}) {
+        SCOPED_TRACE(agrees ? "helps" : "refuses");
+        player->hits = 0;
+        std::vector<Built<Enemy>> e;
+        StageRV* stage = MakeRescueStop(2, e);
+        e[0].enemy->Bound(kForward);  // on the walk there
+        Seconds(1.0f);
+        stage->OnBeginTrigger();
+        ASSERT_EQ(offer->shownFor, stage);
+        Seconds(1.0f);
+        for (auto& x : e) EXPECT_EQ(x.enemy->GetState(), Enemy::State::Idle) << "calm while the offer is up";
+
+        if (agrees) {
+            stage->OnBeginWatchingRV();
+            Seconds(1.0f);
+            EXPECT_EQ(e[1].enemy->GetState(), Enemy::State::Idle) << "calm while the video plays";
+            stage->PlayerAgreedToHelp();
+            stage->OnCompleteWatchingRV();
+            for (auto& x : e) EXPECT_EQ(x.enemy->GetState(), Enemy::State::MoveToPlayer);
+            EXPECT_FALSE(stage->IsComplete());
+        } else {
+            // However one got there, an enemy already at the player calms down at the refusal.
+            e[1].enemy->SetState(Enemy::State::Attack);
+            stage->PlayerRefusedToHelp();
+            stage->OnCompleteWatchingRV();
+            EXPECT_TRUE(stage->IsComplete());
+            player->GetTransform().SetPosition({0, 0, 1.0f});
+            e[1].enemy->Bound(kForward);  // a strip thrown while walking on
+            Seconds(1.5f);
+            for (auto& x : e) {
+                EXPECT_EQ(x.enemy->GetState(), Enemy::State::Idle);
+                EXPECT_FALSE(x.animator->GetBool("Attack"));
+                x.enemy->AnimationEventHit();
+            }
+            EXPECT_EQ(player->hits, 0) << "nobody of a refused stop hurts the player";
+            EXPECT_FALSE(bubble->IsShown()) << "the victim stays down silently";
+        }
+        player->GetTransform().SetPosition({0, 0, -10});
+    }
+}
+
+// Its enemies all fell to strips on the walk there: the stop is over before the player arrives,
+// and arriving neither stops him nor asks him anything.
+TEST_F(RescueStopTest, StopWonOnTheWayDoesNotStopThePlayer) {
+    std::vector<Built<Enemy>> e;
+    StageRV* stage = MakeRescueStop(1, e);
+    e[0].enemy->Kill(kForward);
+    EXPECT_TRUE(stage->IsComplete());
+    stage->OnBeginTrigger();
+    EXPECT_EQ(offer->shownFor, nullptr);
+    EXPECT_EQ(rec.calls, std::vector<std::string>{}) << "no begin for a finished stop";
+    EXPECT_FALSE(bubble->IsShown());
+}
+
+// A victim's balloon as the camera passes it: whole on the screen wherever it stands, never wider
+// than its share of the screen however close the camera comes, and not drawn at all once the
+// camera is on top of it or past it. It still counts as shown meanwhile.
+TEST_F(EnemyTest, SpeechBubbleStaysWholeAndReadableOnTheScreen) {
+    auto* cam = app.CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    cam->GetSceneObject()->SetTag("MainCamera");
+    engine::SceneObject* b = app.CreateObject("Bubble");
+    auto* bubble = b->AddComponent<SpeechBubble>();
+    bubble->View = app.CreateObject("View", &b->GetTransform());
+    bubble->FollowOffset = glm::vec3(0.0f);
+    Frames(1);
+    bubble->Show(true);
+    const float width = float(engine::Screen::Width()), height = float(engine::Screen::Height());
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        bool drawn;
+    };
+    for (Case c : {Case{"ahead", {0, 0, 12}, true}, Case{"past the right edge", {6, 0, 12}, true},
+                   Case{"past the top", {0, 9, 14}, true}, Case{"close by", {-1, 0, 5}, true},
+                   Case{"at the camera", {1, 0.5f, 1.2f}, false}, Case{"behind the camera", {0, 0, -4}, false},
+                   Case{"ahead again", {-2, -1, 12}, true}}) {
+        SCOPED_TRACE(c.name);
+        b->GetTransform().SetPosition(c.at);
+        Frames(1);
+        EXPECT_TRUE(bubble->IsShown());
+        EXPECT_EQ(bubble->IsDrawn(), c.drawn);
+        EXPECT_EQ(b->GetTransform().Position(), c.at) << "only the drawn part moves, not what follows the victim";
+        if (!c.drawn) continue;
+        const engine::Transform& vt = bubble->View->GetTransform();
+        const glm::vec3 right = cam->GetTransform().Right() * (0.5f * bubble->Size.x * vt.LossyScale().x);
+        const glm::vec3 up = cam->GetTransform().Up() * (0.5f * bubble->Size.y * vt.LossyScale().y);
+        const glm::vec3 lo = cam->WorldToScreenPoint(vt.Position() - right - up);
+        const glm::vec3 hi = cam->WorldToScreenPoint(vt.Position() + right + up);
+        EXPECT_GE(lo.x, 0.0f);
+        EXPECT_LE(hi.x, width);
+        EXPECT_GE(lo.y, 0.0f);
+        EXPECT_LE(hi.y, height);
+        EXPECT_LE(hi.x - lo.x, 0.61f * width);
     }
 }
 
