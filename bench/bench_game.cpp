@@ -1,7 +1,9 @@
 // The shipped game played headless by the bot, as a player's run goes: the campaign's frames after
 // the first level has started, with the heap allocations of each frame counted at the C allocator
 // (Bullet's, the standard library's and ours). A steady frame is one that neither makes nor
-// destroys an object nor loads a scene; those must not allocate.
+// destroys an object nor loads a scene, and follows a frame that did neither: an object made in
+// one frame is started and given its physics body in the next, which is still its making. Steady
+// frames must not allocate.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -71,6 +73,7 @@ void BM_BotCampaignFrames(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) app.Frame(1.0f / 60.0f);  // through the menu into the first level
     long frames = 0, allocs = 0, allocating = 0, steady = 0, steadyAllocating = 0;
     std::vector<long> perSteady;
+    bool stillBefore = false;
     for (auto _ : state) {
         const size_t objects = app.ObjectCount();
         const engine::Scene* scene = app.GetActiveScene();
@@ -83,10 +86,12 @@ void BM_BotCampaignFrames(benchmark::State& state) {
         ++frames;
         allocs += n;
         if (n) ++allocating;
-        if (app.ObjectCount() == objects && app.GetActiveScene() == scene) {
+        const bool still = app.ObjectCount() == objects && app.GetActiveScene() == scene;
+        if (still && stillBefore) {
             ++steady;
             if (n) ++steadyAllocating;
         }
+        stillBefore = still;
     }
     state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);
     state.counters["frames_allocating"] = double(allocating) / double(frames ? frames : 1);

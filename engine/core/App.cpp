@@ -232,9 +232,19 @@ void App::DestroyImmediate(SceneObject* obj) {
 
 void App::FlushDestroyed() {
     // Hooks may destroy more; keep going until nothing is queued.
+    // The lists keep their room between frames; a hook that destroys at once nests a level deeper.
+    if (flushLists_.size() <= flushDepth_) flushLists_.push_back(std::make_unique<FlushLists>());
+    FlushLists& lists = *flushLists_[flushDepth_];
+    ++flushDepth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{flushDepth_};
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-        std::vector<SceneObject*> objs;
-        std::vector<Component*> comps;
+        std::vector<SceneObject*>& objs = lists.objects;
+        std::vector<Component*>& comps = lists.components;
+        objs.clear();
+        comps.clear();
         for (SceneObject* o : destroyQueue_) {
             Transform* p = o->GetTransform().Parent();
             bool ancestorQueued = false;

@@ -203,6 +203,12 @@ private:
     std::vector<Component*> pendingComponents_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
+    struct FlushLists {
+        std::vector<SceneObject*> objects;
+        std::vector<Component*> components;
+    };
+    std::vector<std::unique_ptr<FlushLists>> flushLists_;  // one per nesting level of FlushDestroyed
+    size_t flushDepth_ = 0;
     std::deque<std::vector<Component*>> activationScratch_;  // OnActiveChanged's lists, by nesting
     size_t activationDepth_ = 0;
     std::vector<RoutineEntry> routines_;

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     LogLevel consoleLevel = LogLevel::Info;
+    std::atomic<bool> debugWanted{false};  // console at Debug, or any sink
     std::ofstream file;
     std::string path;
     std::uintmax_t written = 0;  // bytes in the file now
@@ -55,7 +57,7 @@ void Log::Write(LogLevel level, const std::string& message) {
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (level >= s.consoleLevel) std::fprintf(stderr, "[%s] %s\n", LevelName(level), message.c_str());
-        if (s.file.is_open()) {
+        if (s.file.is_open() && (level >= LogLevel::Info || level >= s.consoleLevel)) {
             s.file << '[' << LevelName(level) << "] " << message << '\n' << std::flush;
             s.written += message.size() + 12;
             if (s.written >= s.limit) OpenFile(s, true);
@@ -68,7 +70,9 @@ void Log::Write(LogLevel level, const std::string& message) {
 void Log::SetConsoleLevel(LogLevel level) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().consoleLevel = level;
+    State().debugWanted = level <= LogLevel::Debug || !State().sinks.empty();
 }
+bool Log::DebugWanted() { return State().debugWanted.load(std::memory_order_relaxed); }
 LogLevel Log::ConsoleLevel() { return State().consoleLevel; }
 
 void Log::SetFile(const std::string& path) {
@@ -86,11 +90,13 @@ int Log::AddSink(Sink sink) {
     std::lock_guard<std::mutex> lock(State().mutex);
     int id = State().nextSink++;
     State().sinks[id] = std::move(sink);
+    State().debugWanted = true;
     return id;
 }
 void Log::RemoveSink(int id) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().sinks.erase(id);
+    State().debugWanted = State().consoleLevel <= LogLevel::Debug || !State().sinks.empty();
 }
 
 std::string Log::FormatArgs(std::string_view fmt, const std::vector<std::string>& args) {

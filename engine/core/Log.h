@@ -16,15 +16,21 @@ enum class LogLevel : int32_t { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 class Log {
 public:
-    template <class... A> static void Debug(std::string_view fmt, const A&... a) { Write(LogLevel::Debug, Format(fmt, a...)); }
+    // Debug lines are formatted only when someone takes them (a debug console level or a sink):
+    // the game logs some each frame of play, and building them was most of its frame allocations.
+    template <class... A> static void Debug(std::string_view fmt, const A&... a) {
+        if (DebugWanted()) Write(LogLevel::Debug, Format(fmt, a...));
+    }
     template <class... A> static void Info(std::string_view fmt, const A&... a) { Write(LogLevel::Info, Format(fmt, a...)); }
     template <class... A> static void Warning(std::string_view fmt, const A&... a) { Write(LogLevel::Warning, Format(fmt, a...)); }
     template <class... A> static void Error(std::string_view fmt, const A&... a) { Write(LogLevel::Error, Format(fmt, a...)); }
 
     static void Write(LogLevel level, const std::string& message);
 
-    // Lines below this level are dropped from stderr (the file and sinks still get Info and up).
+    // Lines below this level are dropped from stderr; the file gets Info and up (and debug lines
+    // too when the console takes them); sinks get every line.
     static void SetConsoleLevel(LogLevel level);
+    static bool DebugWanted();
     static LogLevel ConsoleLevel();
     // Opens (appends to) a log file; an empty path closes it. A file that reaches the size limit
     // is renamed to "<path>.1" (replacing the older one) and a new file begins.

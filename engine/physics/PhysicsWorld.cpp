@@ -876,10 +876,15 @@ void WorldImpl::Step(float dt) {
 
     // Bodies into transforms, parents before children so a child's pose is the last word.
     if (writeOrderDirty) {
+        // Depth by depth keeps the bodies' own order within one depth (a stable sort, without the
+        // buffer std::stable_sort takes from the heap); hierarchies are a few levels deep.
         writeOrder.clear();
+        int deepest = 0;
         for (auto& b : bodies)
-            if (b->kind == BodyKind::Rigid) writeOrder.push_back(b.get());
-        std::stable_sort(writeOrder.begin(), writeOrder.end(), [](BodyImpl* x, BodyImpl* y) { return x->depth < y->depth; });
+            if (b->kind == BodyKind::Rigid) deepest = std::max(deepest, b->depth);
+        for (int d = 0; d <= deepest; ++d)
+            for (auto& b : bodies)
+                if (b->kind == BodyKind::Rigid && b->depth == d) writeOrder.push_back(b.get());
         writeOrderDirty = false;
     }
     for (BodyImpl* b : writeOrder) {

@@ -274,7 +274,9 @@ void Enemy::FreezeSettledRagdoll() {
 }
 
 void Enemy::Relax(float drag, float angularDrag, float velocityFactor) {
-    for (engine::Rigidbody* rb : GetComponentsInChildren<engine::Rigidbody>(true)) {
+    // Called every frame of a relaxing tween: the list keeps its room.
+    GetSceneObject()->GetComponentsInChildren(relaxBodies_, true);
+    for (engine::Rigidbody* rb : relaxBodies_) {
         if (rb == SpineRB.Get()) continue;
         rb->SetDrag(drag);
         rb->SetAngularDrag(angularDrag);

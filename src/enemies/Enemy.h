@@ -189,6 +189,7 @@ protected:
     bool ragdollFrozen = false;
     std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies;  // gathered at death, for the freeze
     std::vector<engine::MeshRenderer*> rendererScratch_;        // SetFloatRecursive's list
+    std::vector<engine::Rigidbody*> relaxBodies_;               // Relax's list
     bool wasAnger = false;
     bool angerHeld = false;
     bool angerPending = false;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <glm/glm.hpp>
 
 #include "FuzzSupport.h"
@@ -20,17 +22,18 @@ namespace {
 const std::vector<glm::vec3> kFloor = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
 const std::vector<int> kTriangles = {0, 2, 1, 0, 3, 2};
 
+// Never freed: the clean-up at exit runs after the statics are gone.
 const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("wrap-fuzz-navcache-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(d);
+    static const std::string* dir = [] {
+        auto* d = new std::string((std::filesystem::temp_directory_path() / ("wrap-fuzz-navcache-" + std::to_string(::getpid()))).string());
+        std::filesystem::create_directories(*d);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(Folder(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 }  // namespace

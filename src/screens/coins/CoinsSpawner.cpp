@@ -140,7 +140,8 @@ engine::Routine CoinsSpawner::Coin(glm::vec3 position, glm::quat rotation, int32
     if (auto* body = coin->GetComponent<engine::Rigidbody>()) {
         // A strip may have taped the coin while it lay about: its joints would hang on a body
         // that is no longer there.
-        for (engine::Joint* joint : engine::FindObjectsOfType<engine::Joint>(true))
+        engine::App::Current()->CollectObjectsOfType(joints_, true);
+        for (engine::Joint* joint : joints_)
             if (joint->GetSceneObject() == coin.Get() || joint->ConnectedBody() == body) engine::Destroy(joint);
         engine::Destroy(body);
     }

@@ -17,6 +17,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/physics/Joint.h"
 #include "screens/coins/WorldToUi.h"
 
 class CoinsSpawner : public engine::Component, public ICoinsSpawner {
@@ -56,4 +57,5 @@ private:
     engine::Routine Burst();
     engine::Routine Coin(glm::vec3 position, glm::quat rotation, int32_t value);
     bool found_ = false;
+    std::vector<engine::Joint*> joints_;  // scratch of Coin, room kept between coins
 };
