@@ -109,7 +109,22 @@ float Font::Ascent(float px) const { return ascent_ / unitsPerEm_ * px; }
 float Font::Descent(float px) const { return descent_ / unitsPerEm_ * px; }
 float Font::LineHeight(float px) const { return IsLoaded() ? (ascent_ - descent_ + lineGap_) / unitsPerEm_ * px : px * 1.2f; }
 
-int Font::BakeSize(float px) const { return std::clamp(static_cast<int>(std::lround(px)), 4, kMaxBake); }
+int Font::BakeSize(float px) const {
+    // Texts that pop or pulse pass through every size on their way: baking each pixel size filled
+    // the atlas within a few levels. Above 16 px the sizes go up in steps of about 9 %, and a text
+    // is drawn from the step at or above its size (scaled down a little, never blurred up).
+    static const std::vector<int> steps = [] {
+        std::vector<int> out;
+        for (int s = 4; s <= 16; ++s) out.push_back(s);
+        for (int s = 16; s < kMaxBake;) {
+            s = std::min(kMaxBake, static_cast<int>(std::ceil(s * 1.09)));
+            out.push_back(s);
+        }
+        return out;
+    }();
+    const int want = std::clamp(static_cast<int>(std::ceil(px - 0.05f)), 4, kMaxBake);
+    return *std::lower_bound(steps.begin(), steps.end(), want);
+}
 
 void Font::ResetAtlas() {
     glyphs_.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "enemies/DamagePopup.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
@@ -69,8 +70,11 @@ bool ChainsawStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
 
 void ChainsawStageRV::ShowSnapCount() {
     if (!SnapPopup || !ChainSaw) return;
+    // The count before this one goes at once, so two counts never stand over each other.
+    if (engine::SceneObject* previous = lastSnapPopup_.Get()) engine::Destroy(previous);
     engine::SceneObject* copy = engine::Instantiate(SnapPopup, &GetTransform());
     if (!copy) return;
+    lastSnapPopup_ = copy;
     // Just in front of the saw's housing, facing the player, before it hops up.
     copy->GetTransform().SetPosition(ChainSaw->GetTransform().Position() + glm::vec3(0.0f, 0.9f, -0.7f));
     if (auto* popup = copy->GetComponent<DamagePopup>())

@@ -53,4 +53,5 @@ private:
     bool isActive = true;
     std::vector<engine::Ref<Tape>> processedTapes;
     MachineFlash flash_;
+    engine::Ref<engine::SceneObject> lastSnapPopup_;
 };

@@ -1,6 +1,7 @@
 #include "screens/hud/WorldMarker.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenSubsystem.h"
 
@@ -35,13 +36,22 @@ void WorldMarker::SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, 
 }
 
 void WorldMarker::ShowDone() {
-    constexpr float kFadedIcon = 0.45f;
+    constexpr float kFadedIcon = 0.6f;
     Set(TapePin, false);
     Set(GunPin, false);
     Set(BossPin, false);
     Set(Completed, true);
-    for (const engine::Ref<engine::Image>& icon : {Tape, Gun, Boss})
-        if (On(icon)) icon->SetAlpha(kFadedIcon);
+    bool icon = false;
+    for (const engine::Ref<engine::Image>& i : {Tape, Gun, Boss})
+        if (On(i)) {
+            i->SetAlpha(kFadedIcon);
+            icon = true;
+        }
+    // Over an icon the check is a badge in its lower right corner, so both read.
+    if (icon && Completed) {
+        Completed->GetTransform().SetLocalScale(glm::vec3(0.55f));
+        if (auto* rect = Completed->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({30.0f, -30.0f});
+    }
 }
 
 void WorldMarker::Start() {

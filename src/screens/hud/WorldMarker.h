@@ -18,8 +18,8 @@ public:
 
     void SetStatus(bool active, bool finished, bool isBoss = false);
     void SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, bool hidePin = false);
-    // A level already behind the player keeps its boss, gun or tape icon, faded, under the done
-    // check, and points no pin at anything.
+    // A level already behind the player keeps its boss, gun or tape icon, faded, with the done
+    // check as a badge on it, and points no pin at anything.
     void ShowDone();
 
     void Start() override;

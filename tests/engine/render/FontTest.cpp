@@ -44,6 +44,25 @@ TEST(Font, BakesChineseGlyphsOnDemandAndMeasures) {
     EXPECT_GT(quads[0].p1.y, 220.0f);
 }
 
+// A title that pops in and pulses passes through every size from nothing to its own: the atlas
+// keeps room for it and for the other texts on the screen, and its glyphs line up at each size.
+TEST(Font, TextsGrowingThroughEverySizeKeepTheAtlas) {
+    Font font;
+    std::string error;
+    ASSERT_TRUE(font.LoadFile(Font::DefaultPath(), error)) << error;
+    const std::string title = "有人需要帮助！大神，救救我！胶带大师免费下载金币不用了谢谢";
+    const uint32_t generation = font.AtlasGeneration();
+    std::vector<Font::Quad> quads;
+    for (int step = 0; step <= 1240; ++step) {
+        const float px = 4.0f + 0.1f * float(step);  // 4 to 128 px
+        const glm::vec2 size = font.Layout(title, px, {0, 0}, quads);
+        ASSERT_NEAR(size.x, font.Measure(title, px).x, 1e-3f);
+        ASSERT_FALSE(quads.empty());
+        ASSERT_NEAR(quads.back().p1.x, size.x, px * 0.5f) << "at " << px << " px the glyphs span the text";
+    }
+    EXPECT_EQ(font.AtlasGeneration(), generation) << "no text forced the atlas to be cleared";
+}
+
 TEST(Font, MissingFontFileIsAnErrorNotACrash) {
     Font f;
     std::string error;

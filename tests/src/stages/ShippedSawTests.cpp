@@ -2,7 +2,6 @@
 // the screen over what he sees, thrown by the level's own controller.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,7 +125,7 @@ TEST_F(ShippedSawTest, StripsTyingTheBalloonsToThePostsSlowAndStopTheSawAndEachS
         ASSERT_EQ(stage->Snaps(), int(i) + 1) << "strip " << i + 1 << " from a balloon to its post";
         EXPECT_NEAR(saw->Speed, speeds[i], 1e-5f);
         const std::vector<std::string> texts = SnapTexts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(i + 1) + "/3"), texts.end()) << "the count pops off the saw";
+        EXPECT_EQ(texts, std::vector<std::string>{std::to_string(i + 1) + "/3"}) << "the count pops off the saw, in place of the one before";
     }
     EXPECT_TRUE(stage->PendingComplete()) << "stopped: the victim thanks the player";
     const float stopped = saw->GetTransform().Position().y;
