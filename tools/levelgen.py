@@ -437,8 +437,8 @@ def saw_parts(s, pid, at, comp):
     comp["BalloonUpForce"] = 6.0
     comp["SnapPopup"] = "templates/stages/SnapCount.json"
     # Once help is on its way, a ghost strip from each balloon to its post shows the throw that
-    # counts; they ride the saw, which the balloons hang above.
-    comp["AttentionBubbles"] = [f"#{pid}-hintL", f"#{pid}-hintR"]
+    # counts, until one does; they ride the saw, which the balloons hang above.
+    comp["SnapHints"] = [f"#{pid}-hintL", f"#{pid}-hintR"]
     teeth = []
     for i in range(14):
         a = 360.0 * i / 14

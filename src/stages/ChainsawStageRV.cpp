@@ -21,7 +21,8 @@ static engine::TypeBuilder<ChainsawStageRV> reg_ = engine::TypeBuilder<ChainsawS
                                                        .Field("ChainSaw", &ChainsawStageRV::ChainSaw)
                                                        .Field("StopBodies", &ChainsawStageRV::StopBodies)
                                                        .Field("SnapsToStop", &ChainsawStageRV::SnapsToStop)
-                                                       .Field("SnapPopup", &ChainsawStageRV::SnapPopup);
+                                                       .Field("SnapPopup", &ChainsawStageRV::SnapPopup)
+                                                       .Field("SnapHints", &ChainsawStageRV::SnapHints);
 
 namespace {
 bool Holds(const std::vector<TapeBodyRef>& all, const engine::Rigidbody* body) {
@@ -43,6 +44,12 @@ void ChainsawStageRV::Awake() {
     for (Balloon* b : Balloons()) b->SetUpForce(BalloonUpForce, BalloonUpForce);
     // Until the player arrives the saw and its balloons wait where they were hung.
     for (Balloon* b : Balloons()) b->SetEnabled(false);
+    SetSnapHints(false);
+}
+
+void ChainsawStageRV::SetSnapHints(bool shown) {
+    for (const auto& h : SnapHints)
+        if (h) h->SetActive(shown);
 }
 
 void ChainsawStageRV::SetPause(bool pause) {
@@ -100,9 +107,11 @@ void ChainsawStageRV::OnBeginWatchingRV() {
 void ChainsawStageRV::OnCompleteWatchingRV() {
     StageRV::OnCompleteWatchingRV();
     SetPause(false);
+    if (AgreedToHelp() && isActive && snaps == 0) SetSnapHints(true);
 }
 
 void ChainsawStageRV::OnComplete() {
+    SetSnapHints(false);
     StageRV::OnComplete();
     if (ChainSaw) ChainSaw->OnStageComplete();
 }
@@ -123,6 +132,7 @@ void ChainsawStageRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const 
     processedTapes.emplace_back(tape);
     if (ChainSaw) flash_.Blink(this, ChainSaw->GetSceneObject(), RenderersBelow(ChainSaw->GetSceneObject()));
     ++snaps;
+    SetSnapHints(false);
     ShowSnapCount();
     if (ChainSaw) ChainSaw->Speed = SnapsToStop > 0 ? std::clamp(1.0f - float(snaps) / float(SnapsToStop), 0.0f, 1.0f) : 0.0f;
     if (snaps == SnapsToStop) {

@@ -26,6 +26,9 @@ public:
     int32_t SnapsToStop = 0;
     // Floating text copied over the saw at each counted strip; none shows when unset.
     std::shared_ptr<engine::Template> SnapPopup;
+    // Marks of the throw that counts (ghost strips from a balloon to a post), shown once help is
+    // on its way and kept until the first strip counts: a throw that misses leaves them up.
+    std::vector<engine::Ref<engine::SceneObject>> SnapHints;
 
     int32_t Snaps() const { return snaps; }
     bool IsActive() const { return isActive; }
@@ -48,6 +51,7 @@ public:
 private:
     std::vector<Balloon*> Balloons() const;
     void ShowSnapCount();
+    void SetSnapHints(bool shown);
 
     int32_t snaps = 0;
     bool isActive = true;

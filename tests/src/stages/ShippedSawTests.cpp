@@ -107,8 +107,13 @@ TEST_F(ShippedSawTest, StripsTyingTheBalloonsToThePostsSlowAndStopTheSawAndEachS
     ReachTheSawAndHelp();
     ChainSawRV* saw = stage->ChainSaw.Get();
     ASSERT_NE(saw, nullptr);
-    ASSERT_FALSE(stage->AttentionBubbles.empty());
-    for (const auto& hint : stage->AttentionBubbles) EXPECT_TRUE(hint && hint->ActiveSelf()) << "the ghost strips show where to throw";
+    ASSERT_FALSE(stage->SnapHints.empty());
+    auto hintsUp = [&] {
+        for (const auto& hint : stage->SnapHints)
+            if (!hint || !hint->ActiveSelf()) return false;
+        return true;
+    };
+    EXPECT_TRUE(hintsUp()) << "the ghost strips show where to throw";
 
     // Post to post over the saw: the strip lands on the saw, ties no balloon, and counts nothing.
     const glm::vec3 l = stage->StopBodies[0]->GetTransform().Position(), r = stage->StopBodies[1]->GetTransform().Position();
@@ -117,12 +122,13 @@ TEST_F(ShippedSawTest, StripsTyingTheBalloonsToThePostsSlowAndStopTheSawAndEachS
     EXPECT_EQ(stage->Snaps(), 0);
     EXPECT_FLOAT_EQ(saw->Speed, 1.0f);
     EXPECT_TRUE(SnapTexts().empty());
-    for (const auto& hint : stage->AttentionBubbles) EXPECT_FALSE(hint->ActiveSelf()) << "the hints go at the first throw";
+    EXPECT_TRUE(hintsUp()) << "a throw that missed leaves the hints up";
 
     const std::vector<float> speeds{2.0f / 3.0f, 1.0f / 3.0f, 0.0f};
     for (size_t i = 0; i < speeds.size(); ++i) {
         TieBalloon(i % 2);
         ASSERT_EQ(stage->Snaps(), int(i) + 1) << "strip " << i + 1 << " from a balloon to its post";
+        for (const auto& hint : stage->SnapHints) EXPECT_FALSE(hint->ActiveSelf()) << "the hints go once a strip counts";
         EXPECT_NEAR(saw->Speed, speeds[i], 1e-5f);
         const std::vector<std::string> texts = SnapTexts();
         EXPECT_EQ(texts, std::vector<std::string>{std::to_string(i + 1) + "/3"}) << "the count pops off the saw, in place of the one before";
