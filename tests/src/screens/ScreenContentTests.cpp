@@ -292,3 +292,79 @@ TEST_F(ShippedScreensTest, GunUnlockScreenShowsTheGunOverItsColour) {
 }
 
 }  // namespace
+
+#include "engine/input/Input.h"
+#include "engine/render/Font.h"
+#include "engine/render/UiDraw.h"
+#include "screens/rescue/RVStageView.h"
+
+namespace {
+
+// Records, in drawing order, the box and strongest alpha of each shape and the glyph box of each text.
+struct LayerRecorder : engine::IUiPainter {
+    struct Layer {
+        std::string text;  // empty for a shape
+        glm::vec2 lo, hi;
+        float alpha = 0.0f;
+    };
+    std::vector<Layer> layers;
+    void DrawTriangles(const engine::UiVertex* v, size_t count, const engine::Texture*, const glm::vec4&) override {
+        if (count == 0) return;
+        Layer l{"", v[0].pos, v[0].pos, 0.0f};
+        for (size_t i = 0; i < count; ++i) {
+            l.lo = glm::min(l.lo, v[i].pos);
+            l.hi = glm::max(l.hi, v[i].pos);
+            l.alpha = std::max(l.alpha, v[i].color.a);
+        }
+        layers.push_back(l);
+    }
+    glm::vec2 MeasureText(const std::string& s, float size, const engine::Font* font) override {
+        engine::Font* f = font ? const_cast<engine::Font*>(font) : engine::Font::Default().get();
+        return f ? f->Measure(s, size) : glm::vec2(0.0f);
+    }
+    void DrawText(const std::string& s, glm::vec2 baseline, float size, const glm::vec4& color, const engine::Font* font,
+                  const glm::vec4&) override {
+        engine::Font* f = font ? const_cast<engine::Font*>(font) : engine::Font::Default().get();
+        const glm::vec2 m = MeasureText(s, size, font);
+        const float ascent = f ? f->Ascent(size) : size * 0.8f;
+        layers.push_back({s, {baseline.x, baseline.y + ascent - m.y}, {baseline.x + m.x, baseline.y + ascent * 0.9f}, color.a});
+    }
+};
+
+}  // namespace
+
+// The rescue offer's title stands high on the screen, where the level shows sky, clouds or a saw
+// stop's balloons: a dark backdrop drawn under it keeps it readable at every window shape.
+TEST_F(ShippedScreensTest, RescueOfferTitleReadsOverWhateverTheLevelShows) {
+    Boot(6, false);
+    RunUntilState(GameState::StartMenu);
+    auto* view = Find<Views::RVStageView>();
+    ASSERT_NE(view, nullptr);
+    Model().BeginGame();
+    view->Show();
+    Seconds(1.0f);  // the appear animations end
+    auto* ui = engine::UiSystem::Current();
+    ASSERT_NE(ui, nullptr);
+    for (glm::vec2 w : {glm::vec2(540, 960), glm::vec2(1280, 720), glm::vec2(800, 800)}) {
+        SCOPED_TRACE(std::to_string(int(w.x)) + "x" + std::to_string(int(w.y)));
+        engine::Input::SetScreenSize(w);
+        Seconds(0.1f);
+        ui->UpdateLayout();
+        LayerRecorder rec;
+        ui->Draw(rec);
+        int titles = 0;
+        for (size_t i = 0; i < rec.layers.size(); ++i) {
+            const auto& t = rec.layers[i];
+            if (t.text != "有人需要帮助！" || t.alpha < 0.9f) continue;
+            ++titles;
+            bool backed = false;
+            for (size_t j = 0; j < i && !backed; ++j) {
+                const auto& b = rec.layers[j];
+                backed = b.text.empty() && b.alpha >= 0.5f && b.lo.x <= t.lo.x && b.lo.y <= t.lo.y && b.hi.x >= t.hi.x && b.hi.y >= t.hi.y;
+            }
+            EXPECT_TRUE(backed) << "the title from (" << t.lo.x << ", " << t.lo.y << ") to (" << t.hi.x << ", " << t.hi.y
+                                << ") has nothing dark under it";
+        }
+        EXPECT_EQ(titles, 1);
+    }
+}
