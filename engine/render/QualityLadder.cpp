@@ -34,7 +34,7 @@ const std::vector<QualityTier>& QualityLadder::Tiers() {
         {"high", 2048, true, 1.0f, 1.0f, true, 1.0f, false},
         {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f, false},
         {"low", 1024, false, 0.75f, 0.75f, true, 0.6f, true},
-        {"lowest", 0, false, 0.6f, 0.5f, false, 0.35f, true},
+        {"lowest", 0, false, 0.5f, 0.5f, false, 0.35f, true},
     };
     return tiers;
 }

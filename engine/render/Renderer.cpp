@@ -1054,7 +1054,10 @@ void Renderer::Render() {
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameTarget);
-        glBlitFramebuffer(0, 0, SW, SH, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // At exactly half size each pixel is repeated over two by two: the same picture a filter
+        // would blur, for a quarter of its texel reads over the whole window. Other shares filter.
+        const bool doubled = SW * 2 == W && SH * 2 == H;
+        glBlitFramebuffer(0, 0, SW, SH, 0, 0, W, H, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, frameTarget);
     }
 

@@ -82,7 +82,8 @@ public:
     void SetCoarseMeshes(bool on) { coarseMeshes_ = on; }
     bool CoarseMeshes() const { return coarseMeshes_; }
     // The 3D passes draw at this share of the window's size (0.25 to 1) and are stretched over
-    // it; the UI always draws at full size.
+    // it (at exactly half size by repeating each pixel, otherwise filtered); the UI always draws
+    // at full size.
     void SetRenderScale(float scale) { renderScale_ = scale; }
     float RenderScale() const { return renderScale_; }
 

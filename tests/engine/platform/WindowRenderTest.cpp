@@ -390,7 +390,7 @@ TEST_F(WindowFixture, AFrameDrawnStraightIntoTheWindowIsTheSamePicture) {
     s.burst->Stop(true, true);
     for (int i = 0; i < 4; ++i) app.Frame();
     const glm::vec4 all(0, 0, 540, 960);
-    for (float scale : {1.0f, 0.6f}) {
+    for (float scale : {1.0f, 0.6f, 0.5f}) {
         renderer->SetRenderScale(scale);
         renderer->SetDrawToWindow(false);
         Picture viaTarget = Frame();
@@ -415,6 +415,29 @@ TEST_F(WindowFixture, AFrameDrawnStraightIntoTheWindowIsTheSamePicture) {
         EXPECT_GT(Luma(direct.Mean({185, 760})), 0.2f) << "the UI is drawn over the scene";
     }
     renderer->SetDrawToWindow(false);
+    renderer->SetRenderScale(1.0f);
+}
+
+// At half size the scene is stretched by repeating each pixel over two by two (no filtering to pay
+// for over the whole window); at other shares it is filtered, so edges get in-between shades.
+TEST_F(WindowFixture, AHalfSizeSceneIsStretchedByRepeatingPixels) {
+    demo::Scene s = demo::Build(app);
+    s.burst->Stop(true, true);
+    for (int i = 0; i < 4; ++i) app.Frame();
+    // Share of the 2x2 blocks of the 3D part above the panel whose four pixels are the same.
+    auto doubledShare = [&](float scale) {
+        renderer->SetRenderScale(scale);
+        Picture p = Frame();
+        int same = 0, blocks = 0;
+        for (int y = 0; y + 1 < 400; y += 2)
+            for (int x = 0; x + 1 < 540; x += 2, ++blocks) {
+                const glm::vec3 c = p.At(x, y);
+                same += c == p.At(x + 1, y) && c == p.At(x, y + 1) && c == p.At(x + 1, y + 1);
+            }
+        return double(same) / double(blocks);
+    };
+    EXPECT_EQ(doubledShare(0.5f), 1.0);
+    EXPECT_LT(doubledShare(0.6f), 0.9);
     renderer->SetRenderScale(1.0f);
 }
 
