@@ -14,6 +14,8 @@ static TypeBuilder<TextMesh> textMeshType_ = TypeBuilder<TextMesh>("TextMesh")
                                                  .Field("Anchor", &TextMesh::Anchor)
                                                  .Field("Alignment", &TextMesh::Alignment)
                                                  .Field("Color", &TextMesh::Color)
+                                                 .Field("ShadowColor", &TextMesh::ShadowColor)
+                                                 .Field("ShadowDrop", &TextMesh::ShadowDrop)
                                                  .Field("Material", &TextMesh::Material);
 
 void TextMesh::OnEnable() { RenderWorld::Add(RenderWorld::Texts(), this); }
@@ -52,7 +54,8 @@ engine::Mesh* TextMesh::BuildMesh() {
         mesh_ = std::make_shared<engine::Mesh>();
         mesh_->SetName("text");
     }
-    const bool same = builtText_ == Text && builtColor_ == Color && builtSize_ == CharacterSize && builtFontSize_ == FontSize &&
+    const bool same = builtText_ == Text && builtColor_ == Color && builtShadow_ == ShadowColor && builtDrop_ == ShadowDrop &&
+                      builtSize_ == CharacterSize && builtFontSize_ == FontSize &&
                       builtAnchor_ == Anchor && builtAlignment_ == Alignment && builtFont_ == font &&
                       builtGeneration_ == font->AtlasGeneration();
     if (same) return mesh_.get();
@@ -73,34 +76,47 @@ engine::Mesh* TextMesh::BuildMesh() {
     auto& c = mesh_->EditColors();
     auto& n = mesh_->EditNormals();
     const size_t count = quads_.size();
-    v.resize(count * 4);
-    uv.resize(count * 4);
-    c.resize(count * 4);
-    n.resize(count * 4);
+    // The shadow's quads come first, so within the one draw they lie under the letters.
+    const bool shadow = ShadowColor.a > 0.0f;
+    const size_t layers = shadow ? 2 : 1;
+    const float drop = ShadowDrop * px * scale;
+    v.resize(count * 4 * layers);
+    uv.resize(count * 4 * layers);
+    c.resize(count * 4 * layers);
+    n.resize(count * 4 * layers);
     indices_.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const Font::Quad& q = quads_[i];
-        glm::vec2 p0 = (q.p0 - glm::vec2(ax, ay)) * scale, p1 = (q.p1 - glm::vec2(ax, ay)) * scale;
-        const size_t b = i * 4;
-        v[b + 0] = {p0.x, p0.y, 0};
-        v[b + 1] = {p0.x, p1.y, 0};
-        v[b + 2] = {p1.x, p1.y, 0};
-        v[b + 3] = {p1.x, p0.y, 0};
-        uv[b + 0] = {q.uv0.x, q.uv0.y};
-        uv[b + 1] = {q.uv0.x, q.uv1.y};
-        uv[b + 2] = {q.uv1.x, q.uv1.y};
-        uv[b + 3] = {q.uv1.x, q.uv0.y};
-        for (int j = 0; j < 4; ++j) {
-            c[b + j] = Color;
-            n[b + j] = {0, 0, -1};
+    for (size_t layer = 0; layer < layers; ++layer) {
+        const bool under = shadow && layer == 0;
+        const glm::vec4 colour = under ? ShadowColor : Color;
+        const float dy = under ? -drop : 0.0f;
+        for (size_t i = 0; i < count; ++i) {
+            const Font::Quad& q = quads_[i];
+            glm::vec2 p0 = (q.p0 - glm::vec2(ax, ay)) * scale, p1 = (q.p1 - glm::vec2(ax, ay)) * scale;
+            p0.y += dy;
+            p1.y += dy;
+            const size_t b = (layer * count + i) * 4;
+            v[b + 0] = {p0.x, p0.y, 0};
+            v[b + 1] = {p0.x, p1.y, 0};
+            v[b + 2] = {p1.x, p1.y, 0};
+            v[b + 3] = {p1.x, p0.y, 0};
+            uv[b + 0] = {q.uv0.x, q.uv0.y};
+            uv[b + 1] = {q.uv0.x, q.uv1.y};
+            uv[b + 2] = {q.uv1.x, q.uv1.y};
+            uv[b + 3] = {q.uv1.x, q.uv0.y};
+            for (int j = 0; j < 4; ++j) {
+                c[b + j] = colour;
+                n[b + j] = {0, 0, -1};
+            }
+            const uint32_t k0 = static_cast<uint32_t>(b);
+            indices_.insert(indices_.end(), {k0, k0 + 1, k0 + 2, k0, k0 + 2, k0 + 3});
         }
-        const uint32_t k0 = static_cast<uint32_t>(b);
-        indices_.insert(indices_.end(), {k0, k0 + 1, k0 + 2, k0, k0 + 2, k0 + 3});
     }
     mesh_->SetTriangles(indices_, 0, true);
     mesh_->MarkVerticesChanged();
     builtText_ = Text;
     builtColor_ = Color;
+    builtShadow_ = ShadowColor;
+    builtDrop_ = ShadowDrop;
     builtSize_ = CharacterSize;
     builtFontSize_ = FontSize;
     builtAnchor_ = Anchor;

@@ -29,6 +29,10 @@ public:
     TextAnchor Anchor = TextAnchor::MiddleCenter;
     TextAlignment Alignment = TextAlignment::Center;
     glm::vec4 Color{1, 1, 1, 1};
+    // A dark copy of the letters drawn under them, a little lower, so a bright text reads on a
+    // bright ground or sky; none while its alpha is 0. ShadowDrop is in ems.
+    glm::vec4 ShadowColor{0, 0, 0, 0};
+    float ShadowDrop = 0.06f;
     std::shared_ptr<engine::Material> Material;  // null: the built-in text look
 
     void SetText(const std::string& t) { Text = t; }
@@ -56,6 +60,8 @@ private:
     std::vector<uint32_t> indices_;
     std::string builtText_;
     glm::vec4 builtColor_{-1.0f};
+    glm::vec4 builtShadow_{-1.0f};
+    float builtDrop_ = -1.0f;
     float builtSize_ = -1.0f;
     int builtFontSize_ = -1;
     TextAnchor builtAnchor_ = TextAnchor::MiddleCenter;

@@ -96,3 +96,31 @@ TEST(Font, TextMeshBuildsAnchoredQuadsOnce) {
     EXPECT_GT(m->GetBounds().Min().x, -0.01f);
     EXPECT_GT(m->GetBounds().Min().y, -0.05f);
 }
+
+// A shadowed text is its letters twice in one mesh: the dark copy first (so it is drawn under),
+// dropped by ShadowDrop ems, then the letters exactly where they are without a shadow.
+TEST(Font, TextMeshShadowLiesUnderAndBelowTheLetters) {
+    App app;
+    auto* tm = app.CreateObject("Popup")->AddComponent<TextMesh>();
+    tm->Text = "+25";
+    tm->CharacterSize = 0.2f;
+    tm->FontSize = 40;
+    const std::vector<glm::vec3> plain = tm->BuildMesh()->Vertices();
+    ASSERT_EQ(plain.size(), 12u);
+
+    const glm::vec4 dark{0.2f, 0.1f, 0.0f, 0.8f};
+    tm->ShadowColor = dark;
+    tm->ShadowDrop = 0.1f;
+    Mesh* m = tm->BuildMesh();
+    ASSERT_EQ(m->VertexCount(), 24u);
+    const float drop = 0.1f * 0.2f * 40 / 10;  // an em is CharacterSize·FontSize/10
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(m->Colors()[i], dark) << i;
+        EXPECT_NEAR(m->Vertices()[i].x, plain[i].x, 1e-5f) << i;
+        EXPECT_NEAR(m->Vertices()[i].y, plain[i].y - drop, 1e-5f) << i;
+        EXPECT_EQ(m->Colors()[12 + i], tm->Color) << i;
+        EXPECT_EQ(m->Vertices()[12 + i], plain[i]) << i;
+    }
+    tm->ShadowColor.a = 0.0f;
+    EXPECT_EQ(tm->BuildMesh()->VertexCount(), 12u) << "no shadow once it is transparent";
+}
