@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         }
         bench.Add(frameSeconds, renderer ? renderer->Stats().drawCalls : 0, switched,
                   renderer ? static_cast<float>(renderer->Stats().cpuMilliseconds / 1000.0) : 0.0f,
-                  window ? static_cast<float>(window->PresentMilliseconds() / 1000.0) : 0.0f);
+                  window ? static_cast<float>(window->PresentMilliseconds() / 1000.0) : 0.0f, renderer ? renderer->Stats().triangles : 0);
         if (bench.Enabled() && !switched)
             bench.AddCpu(Kernel::FrameBench::ProcessCpuSeconds() - cpuStart, Kernel::FrameBench::ThreadCpuSeconds() - mainStart);
         if (!opt.headless && !window) {

@@ -27,12 +27,13 @@ FrameBench::FrameBench(int64_t frames) : enabled_(frames > 0) {
     if (!enabled_) return;
     frames_.reserve(static_cast<size_t>(frames));
     drawCalls_.reserve(static_cast<size_t>(frames));
+    triangles_.reserve(static_cast<size_t>(frames));
     render_.reserve(static_cast<size_t>(frames));
     present_.reserve(static_cast<size_t>(frames));
     rest_.reserve(static_cast<size_t>(frames));
 }
 
-void FrameBench::Add(float seconds, int drawCalls, bool switching, float renderSeconds, float presentSeconds) {
+void FrameBench::Add(float seconds, int drawCalls, bool switching, float renderSeconds, float presentSeconds, int64_t triangles) {
     if (!enabled_) return;
     if (switching) {
         current_ += seconds;
@@ -46,6 +47,7 @@ void FrameBench::Add(float seconds, int drawCalls, bool switching, float renderS
     }
     frames_.push_back(seconds);
     drawCalls_.push_back(drawCalls);
+    triangles_.push_back(triangles);
     render_.push_back(renderSeconds);
     present_.push_back(presentSeconds);
     rest_.push_back(std::max(0.0f, seconds - renderSeconds - presentSeconds));
@@ -84,6 +86,11 @@ std::vector<std::string> FrameBench::Report(const std::string& tier) const {
     std::snprintf(line, sizeof line, "bench draw_calls_p50=%d draw_calls_max=%d", Percentile(drawCalls_, 0.5),
                   drawCalls_.empty() ? 0 : *std::max_element(drawCalls_.begin(), drawCalls_.end()));
     out.emplace_back(line);
+    if (std::any_of(triangles_.begin(), triangles_.end(), [](int64_t t) { return t > 0; })) {
+        std::snprintf(line, sizeof line, "bench triangles_p50=%lld triangles_max=%lld", static_cast<long long>(Percentile(triangles_, 0.5)),
+                      static_cast<long long>(*std::max_element(triangles_.begin(), triangles_.end())));
+        out.emplace_back(line);
+    }
     if (std::any_of(present_.begin(), present_.end(), [](float s) { return s > 0.0f; })) {
         std::snprintf(line, sizeof line, "bench split_p50 render=%sms present=%sms rest=%sms", Ms(Percentile(render_, 0.5)).c_str(),
                       Ms(Percentile(present_, 0.5)).c_str(), Ms(Percentile(rest_, 0.5)).c_str());

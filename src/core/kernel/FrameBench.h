@@ -15,7 +15,10 @@ public:
     // One frame: its wall time, its draw calls, and whether a scene was loading or unloading;
     // with a window also the time spent in the renderer and in the present, so the report says
     // where a frame goes (the rest is the game's own update).
-    void Add(float seconds, int drawCalls, bool switching, float renderSeconds = 0.0f, float presentSeconds = 0.0f);
+    // The triangles drawn say what a frame asks of a GL that does vertex work on the CPU, the same
+    // on any machine.
+    void Add(float seconds, int drawCalls, bool switching, float renderSeconds = 0.0f, float presentSeconds = 0.0f,
+             int64_t triangles = 0);
     // CPU time of the frames run since the bench started, of the whole process (every thread,
     // the software rasteriser's included) and of the main thread. On a shared machine wall time
     // says how busy the neighbours are; CPU time per frame says what the game asks of the cores.
@@ -30,6 +33,7 @@ private:
     bool enabled_ = false;
     std::vector<float> frames_;        // steady frames (no switch)
     std::vector<int> drawCalls_;
+    std::vector<int64_t> triangles_;
     std::vector<float> render_, present_, rest_;  // of the steady frames
     double cpuProcess_ = 0.0, cpuMain_ = 0.0;
     int64_t cpuFrames_ = 0;

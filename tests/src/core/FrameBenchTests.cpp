@@ -25,15 +25,16 @@ TEST(FrameBenchTest, ReportsPercentilesDrawCallsAndEachLevelSwitchAddedUp) {
 
 TEST(FrameBenchTest, AWindowedRunSplitsEachFrameAndCountsCpuTimePerFrame) {
     FrameBench b(10);
-    b.Add(0.020f, 5, false, 0.012f, 0.003f);  // 12 ms in the renderer, 3 ms presenting, 5 ms the rest
-    b.Add(0.030f, 5, false, 0.020f, 0.004f);
-    b.Add(0.025f, 5, false, 0.014f, 0.002f);
-    b.Add(0.500f, 0, true, 0.4f, 0.05f);  // a level switch is left out of the split
+    b.Add(0.020f, 5, false, 0.012f, 0.003f, 30000);  // 12 ms in the renderer, 3 ms presenting, 5 ms the rest
+    b.Add(0.030f, 5, false, 0.020f, 0.004f, 5000000000);  // beyond 32 bits
+    b.Add(0.025f, 5, false, 0.014f, 0.002f, 20000);
+    b.Add(0.500f, 0, true, 0.4f, 0.05f, 90000000000);  // a level switch is left out of the split
     b.AddCpu(0.030, 0.010);
     b.AddCpu(0.050, 0.020);
     const auto lines = b.Report("low");
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2], "bench split_p50 render=14.00ms present=3.00ms rest=6.00ms");
-    EXPECT_EQ(lines[3], "bench cpu_per_frame process=40.00ms main_thread=15.00ms");
-    EXPECT_EQ(lines[5], "bench quality_tier=low");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "bench triangles_p50=30000 triangles_max=5000000000");
+    EXPECT_EQ(lines[3], "bench split_p50 render=14.00ms present=3.00ms rest=6.00ms");
+    EXPECT_EQ(lines[4], "bench cpu_per_frame process=40.00ms main_thread=15.00ms");
+    EXPECT_EQ(lines[6], "bench quality_tier=low");
 }
