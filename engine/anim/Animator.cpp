@@ -765,6 +765,25 @@ void Animator::Evaluate(float dt) {
     DispatchEvents();
 }
 
-void Animator::Update() { Evaluate(Time::DeltaTime()); }
+void Animator::Update() {
+    float dt = Time::DeltaTime();
+    if (UpdateInterval > 1) {
+        gatheredDt_ += dt;
+        if (framesToEvaluate_ < 0) {
+            // Animators slowed down together spread their evaluations over the interval instead
+            // of all landing on one frame.
+            static unsigned spread = 0;
+            framesToEvaluate_ = static_cast<int>(spread++ % static_cast<unsigned>(UpdateInterval));
+        }
+        if (bound_ && framesToEvaluate_-- > 0) return;
+        framesToEvaluate_ = UpdateInterval - 1;
+        dt = gatheredDt_;
+    } else {
+        dt += gatheredDt_;
+        framesToEvaluate_ = -1;
+    }
+    gatheredDt_ = 0.0f;
+    Evaluate(dt);
+}
 
 }  // namespace engine

@@ -43,6 +43,10 @@ public:
     std::string HeadBone = "Head";       // bones turned by look-at, found by name below the animator
     std::string ChestBone = "Chest";
     std::string SpineBone = "Spine";
+    // Frames from one evaluation to the next (1: every frame). A character nobody is near poses
+    // every Nth frame with the time gathered in between, so its pose is where it would have been,
+    // only refreshed less often (and its limbs' bodies rest in the frames between).
+    int UpdateInterval = 1;
 
     // ---- parameters ----
     bool HasParameter(std::string_view name) const;
@@ -170,6 +174,8 @@ private:
     float lookWeight_ = 0.0f, lookBody_ = 0.0f, lookHead_ = 1.0f, lookClamp_ = 0.5f;
     int32_t lookSetFrame_ = 0;
     float randomPhase_ = -1.0f;  // drawn when a state with RandomOffset first plays
+    float gatheredDt_ = 0.0f;    // time not yet evaluated while UpdateInterval > 1
+    int framesToEvaluate_ = -1;  // frames left before the next evaluation; -1: not started
 };
 
 }  // namespace engine

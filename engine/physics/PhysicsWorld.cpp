@@ -831,8 +831,22 @@ void WorldImpl::Step(float dt) {
                 if (b->dynamic) {
                     body->setInterpolationWorldTransform(tr);
                     world.updateSingleAabb(body);
+                    body->activate(true);
+                } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+                    body->forceActivationState(DISABLE_DEACTIVATION);
                 }
-                body->activate(true);
+            } else if (!b->dynamic && body->getActivationState() != ISLAND_SLEEPING) {
+                // A kinematic body the game left where it was sleeps until it is moved again:
+                // Bullet then neither re-boxes it nor derives its velocity, and pairs with bodies
+                // asleep too are skipped. Its velocity would have come out zero this step anyway;
+                // the pose it last had stays its interpolation start, so the first move after
+                // waking gives the same velocity as before. (A frozen ragdoll or an enemy whose
+                // animation rests costs the step nothing.)
+                body->setLinearVelocity(btVector3(0, 0, 0));
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+                body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+                body->forceActivationState(ISLAND_SLEEPING);
             }
             if (b->dynamic && (rb->pendingForce_ != glm::vec3(0.0f) || rb->pendingTorque_ != glm::vec3(0.0f))) {
                 body->applyCentralForce(ToBt(rb->pendingForce_));

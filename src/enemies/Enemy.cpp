@@ -78,6 +78,10 @@ constexpr float kBreakFreeFxHeight = 3.0f;
 constexpr float kAfterBreakFreeWait = 1.0f;
 // Legs never play slower than this fraction while the enemy walks slowly.
 constexpr float kMinLowerAnimationFactor = 0.3f;
+// An idle enemy untouched and this far from the player (a stop or more ahead) poses only every
+// few frames; at that distance it stands a few dozen pixels tall.
+constexpr float kRestingDistance = 30.0f;
+constexpr int kRestingAnimationInterval = 4;
 }  // namespace
 
 float Enemy::Now() { return static_cast<float>(engine::Time::TimeSinceLevelLoad()); }
@@ -437,6 +441,7 @@ void Enemy::Update() {
     const float upper = enemyBodyLocker ? enemyBodyLocker->UpperSpeed() : 1.0f;
     const float lower = enemyBodyLocker ? enemyBodyLocker->LowerSpeed() : 1.0f;
     if (animator && animator->Enabled()) {
+        animator->UpdateInterval = Resting() ? kRestingAnimationInterval : 1;
         animator->SetInteger("idle", static_cast<int32_t>(idleAnimation));
         // An enemy without a chase speed (or without an agent) animates its legs at full rate
         // rather than dividing by zero.
@@ -483,6 +488,14 @@ void Enemy::Update() {
         return;
     }
     navMeshAgent->SetEnabled(false);
+}
+
+bool Enemy::Resting() const {
+    if (state != State::Idle || wasAnger || bounded || !attachedTapes.empty()) return false;
+    const engine::Component* target = player.Get();
+    if (!target) return false;
+    const glm::vec3 d = target->GetTransform().Position() - GetTransform().Position();
+    return glm::dot(d, d) > kRestingDistance * kRestingDistance;
 }
 
 // ---- break-free -------------------------------------------------------------------------------

@@ -169,6 +169,8 @@ protected:
     void FreezeSettledRagdoll();
     engine::Material* BodyMaterial() const;
     engine::Component* Player() const;
+    // Idle, untouched and far from the player: nothing it does matters yet.
+    bool Resting() const;
     int32_t CurrentLevel() const;
     static float Now();
 

@@ -279,3 +279,32 @@ TEST_F(LookAt, HalfWeightTurnsPartWay) {
 }
 
 }  // namespace
+
+namespace {
+using Slowed = AnimFixture;
+
+// An animator evaluated every Nth frame poses less often but never falls behind: each pose it
+// writes is the one of the time reached, and going back to every frame catches up at once.
+TEST_F(Slowed, EveryNthFramePosesOnTimeAndCatchesUpWhenBackToEveryFrame) {
+    Clip("turn", {{"Length", 1}, {"Loop", false},
+                  {"Tracks", {{{"Bone", "Hips"}, {"Interpolation", "linear"}, {"Rotation", {{0, 0, 0, 0}, {1, 90, 0, 0}}}}}}});
+    Animate(OneState("turn"));
+    const float dt = 1.0f / 60.0f;
+    Frames(1, dt);  // bound and posed at once
+    animator->UpdateInterval = 4;
+    int changes = 0;
+    glm::quat last = Rot(hips);
+    for (int f = 2; f <= 25; ++f) {
+        Frames(1, dt);
+        if (AngleDeg(Rot(hips), last) > 1e-3f) {
+            ++changes;
+            EXPECT_NEAR(AngleDeg(Rot(hips), glm::quat(1, 0, 0, 0)), 90.0f * dt * f, 0.05f) << "frame " << f;
+        }
+        last = Rot(hips);
+    }
+    EXPECT_EQ(changes, 6) << "24 frames at one pose in four";
+    animator->UpdateInterval = 1;
+    Frames(1, dt);
+    EXPECT_NEAR(AngleDeg(Rot(hips), glm::quat(1, 0, 0, 0)), 90.0f * dt * 26, 0.05f);
+}
+}  // namespace

@@ -38,6 +38,38 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatRestsOnIt) {
     EXPECT_GT(Pos(crate).y, 1.2f);
 }
 
+// A kinematic body left where it is rests: what lies on it falls asleep, and it still reports the
+// velocity of its moves and carries its load once it moves again.
+TEST_F(PhysicsTest, AStillKinematicBodyLetsItsLoadSleepAndMovingItWakesBoth) {
+    Ground(-5.0f);
+    SceneObject* platform = Box("Platform", {0, 0, 0}, {6, 1, 6}, 1, true);
+    SceneObject* crate = Box("Crate", {0, 1.0f, 0});
+    auto* rb = platform->GetComponent<Rigidbody>();
+    auto* load = crate->GetComponent<Rigidbody>();
+    int asleep = 0;
+    for (int i = 0; i < 300; ++i) {
+        Steps(1);
+        asleep = load->IsSleeping() ? asleep + 1 : 0;
+    }
+    EXPECT_GT(asleep, 100) << "the crate on a platform nobody moves stays asleep";
+    const glm::vec3 start = Pos(crate);
+    for (int i = 0; i < 50; ++i) {  // 1 m/s along +X for one second
+        rb->MovePosition(Pos(platform) + glm::vec3(0.02f, 0, 0));
+        Steps(1);
+        if (i == 10) {
+            EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-3f);
+            EXPECT_FALSE(load->IsSleeping());
+        }
+    }
+    EXPECT_NEAR(Pos(crate).x - start.x, 1.0f, 0.15f);
+    Steps(2);
+    EXPECT_EQ(rb->Velocity(), glm::vec3(0.0f)) << "still again";
+    // Moved once more by its transform after resting: the velocity is of that one step.
+    platform->GetTransform().SetPosition(Pos(platform) + glm::vec3(0, 0, 0.04f));
+    Steps(1);
+    EXPECT_NEAR(rb->Velocity().z, 2.0f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
     Ground(0.0f);
     SceneObject* box = Box("Crate", {0, 0.5f, 0});

@@ -193,6 +193,30 @@ TEST_F(EnemyTest, AttacksWithinReachAndItsHitFrameKillsThePlayer) {
     EXPECT_EQ(player->hits, 1);
 }
 
+// Far from the player and untouched, an idle enemy poses every few frames; near, angry or taped
+// it animates every frame.
+TEST_F(EnemyTest, OnlyAnIdleEnemyFarFromThePlayerAnimatesLessOften) {
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        bool angry;
+        int interval;
+    };
+    for (const Case& c : {Case{"near", {0, 0, 10}, false, 1}, Case{"far", {0, 0, 40}, false, 4},
+                          Case{"far but angry", {5, 0, 40}, true, 1}}) {
+        auto b = Make(c.at);
+        Frames(1);
+        if (c.angry) b.enemy->Aggression();
+        Frames(2);
+        EXPECT_EQ(b.animator->UpdateInterval, c.interval) << c.what;
+    }
+    auto b = Make({-5, 0, 40});
+    Frames(1);
+    player->GetTransform().SetPosition({0, 0, 30});  // the player walks up to its stop
+    Frames(1);
+    EXPECT_EQ(b.animator->UpdateInterval, 1) << "reached";
+}
+
 TEST_F(EnemyTest, RagdollFallsFreeOnlyWhenAllowed) {
     for (bool allowed : {true, false}) {
         engine::SceneObject* holder = app.CreateObject("Holder");
