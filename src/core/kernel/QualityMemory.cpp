@@ -15,10 +15,10 @@ void QualityMemory::Restore(engine::QualityLadder& ladder) {
 
 void QualityMemory::Update(const engine::QualityLadder& ladder) {
     if (ladder.Fixed() || !ladder.Settled()) return;
-    const std::string name = ladder.Current().name;
-    if (name == stored_) return;
+    const char* name = ladder.Current().name;
+    if (stored_ == name) return;  // the usual frame: nothing built, nothing written
     stored_ = name;
-    store_.SetString(kKey, name);
+    store_.SetString(kKey, stored_);
 }
 
 }  // namespace Kernel
