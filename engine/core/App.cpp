@@ -92,6 +92,9 @@ SceneObject* App::CreateObject(const std::string& name, Transform* parent, Scene
 void App::ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake) {
     obj->adopted_ = true;
     ++structure_;
+    // Room for a couple of components added in play (a strip's joints on a taped body), so adding
+    // one later does not grow the list mid-frame.
+    obj->components_.reserve(obj->components_.size() + 2);
     Transform* p = obj->GetTransform().Parent();
     bool parentActive = !p || p->GetSceneObject()->activeInHierarchy_;
     obj->activeInHierarchy_ = obj->activeSelf_ && parentActive && !obj->pendingDestroy_;

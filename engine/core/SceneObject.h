@@ -80,6 +80,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
         return out;
     }
+    // The same into a caller's list (cleared first, capacity kept).
+    template <class T> void GetComponents(std::vector<T*>& out) const {
+        out.clear();
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+    }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (T* t = GetComponent<T>()) return t;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/Graphic.h"
@@ -22,7 +23,10 @@ public:
     Text();
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string s) { text_ = std::move(s); }
+    // Copied into the text's own storage, which keeps its room (counters change it every frame).
+    void SetText(std::string_view s) {
+        if (s != text_) text_.assign(s.data(), s.size());
+    }
 
     // ---- authored ----
     std::shared_ptr<engine::Font> Font;  // null: the default font

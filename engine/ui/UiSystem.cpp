@@ -242,7 +242,8 @@ void UiSystem::UpdatePressedInside(SceneObject* hoveredObj) {
     SceneObject* press = pointer_.pointerPress.Get();
     if (!press) return;
     bool inside = IsSelfOrAncestor(press, hoveredObj);
-    for (Selectable* s : press->GetComponents<Selectable>()) s->SetPointerInside(inside);
+    press->GetComponents(selectables_);  // every frame of a press: the list keeps its room
+    for (Selectable* s : selectables_) s->SetPointerInside(inside);
 }
 
 void UiSystem::ProcessPointer() {

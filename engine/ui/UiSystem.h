@@ -20,6 +20,7 @@ class Canvas;
 class Graphic;
 class IUiPainter;
 class SceneObject;
+class Selectable;
 class UiDrawContext;
 
 class UiSystem : public Subsystem {
@@ -76,6 +77,7 @@ private:
     std::vector<CanvasMapping> mappings_;
     std::vector<Item> items_;
     std::vector<Graphic*> hits_;
+    std::vector<Selectable*> selectables_;  // UpdatePressedInside's list
     glm::vec4 safeArea_{0, 0, -1, -1};
     PointerEventData pointer_;
     Ref<SceneObject> clickTarget_;

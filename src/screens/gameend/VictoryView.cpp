@@ -1,6 +1,7 @@
 #include "screens/gameend/VictoryView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/kernel/DVR.h"
@@ -20,7 +21,16 @@ void SetVisible(const engine::Ref<engine::Button>& b, bool on) {
 }  // namespace
 
 std::string VictoryView::FormatMoney(float value) {
-    return screens::Format("<size=75%><sprite index=0> <size=100%>{0}", static_cast<int64_t>(std::lround(value)));
+    MoneyBuffer buf;
+    return std::string(FormatMoney(value, buf));
+}
+
+// Into a caller's buffer: the count-up writes the sum every frame and must not allocate.
+std::string_view VictoryView::FormatMoney(float value, MoneyBuffer& buf) {
+    constexpr std::string_view kPrefix = "<size=75%><sprite index=0> <size=100%>";
+    std::copy(kPrefix.begin(), kPrefix.end(), buf.begin());
+    auto r = std::to_chars(buf.data() + kPrefix.size(), buf.data() + buf.size(), static_cast<int64_t>(std::lround(value)));
+    return std::string_view(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
 }
 
 void VictoryView::Start() {
@@ -100,7 +110,8 @@ engine::Routine VictoryView::Victory() {
     engine::Tween count = engine::TweenManager::Instance()
                               .FromTo<float>(0.0f, static_cast<float>(game.LevelMoney) * static_cast<float>(game.LevelMul),
                                              [moneyText](float v) {
-                                                 if (moneyText) moneyText->SetText(FormatMoney(v));
+                                                 MoneyBuffer buf;
+                                                 if (moneyText) moneyText->SetText(FormatMoney(v, buf));
                                              },
                                              0.4f)
                               .SetLink(engine::LinkTo(this));

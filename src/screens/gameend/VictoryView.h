@@ -2,6 +2,8 @@
 // to multiply them for a rewarded video, and advances the level-by-level unlock of the next item,
 // handing over to the unlock screen when this win completes it.
 #pragma once
+#include <array>
+#include <string_view>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +49,8 @@ public:
     std::shared_ptr<Models::ItemModel> current;  // completes its unlock on this win
 
     static std::string FormatMoney(float value);
+    using MoneyBuffer = std::array<char, 64>;
+    static std::string_view FormatMoney(float value, MoneyBuffer& buf);
 
     void OnExtraButton();
     void OnClaimButton();
