@@ -42,6 +42,7 @@ engine::Component* FindCommands() {
 
 void CoinsSpawner::Find() {
     found_ = true;
+    joints_.reserve(256);  // a level's joints, so the list does not grow as strips bind more
     engine::TweenSubsystem::Ensure();
     if (!audioSource) audioSource = GetComponent<engine::AudioSource>();
     if (!audioSource) {
