@@ -102,7 +102,7 @@ TEST_F(NavCacheTest, OtherSettingsOrOtherGroundNeverGetAnOldMesh) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3);
 }
 
-TEST_F(NavCacheTest, ShippedMeshesAreReadFirstNeverWrittenAndABadOneIsBakedIntoTheUsersCache) {
+TEST_F(NavCacheTest, ShippedMeshesAreReadNeverWrittenAndABadOneIsBakedIntoTheUsersCache) {
     Level();
     NavMeshCache::SetDirectory(shipped);  // as the build's bake writes them
     ASSERT_TRUE(Nav()->Build());
