@@ -37,6 +37,10 @@ public:
     std::vector<std::shared_ptr<Material>> Materials;  // shared materials, one per sub-mesh
     ShadowCastingMode ShadowCasting = ShadowCastingMode::On;
     bool ReceiveShadows = true;
+    // How much of what lies behind it this renderer covers: 1 solid, 0 not drawn. Below 1 its opaque
+    // materials are blended over the scene with the see-through ones, so an object can fade out of
+    // the way without materials of its own; its shadow stays as it is.
+    float Opacity = 1.0f;
 
     // Shared materials: changing one changes every renderer that uses it.
     std::shared_ptr<Material> SharedMaterial() const { return Materials.empty() ? nullptr : Materials[0]; }

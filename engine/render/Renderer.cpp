@@ -100,6 +100,7 @@ struct DrawItem {
     size_t firstMatrix, matrixCount;
     bool receiveShadows;
     bool castShadows;
+    float opacity = 1.0f;  // below 1: an opaque look blended over what is behind it
 };
 
 class UiPainter final : public IUiPainter {
@@ -285,6 +286,14 @@ struct Renderer::Impl {
             if (b == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             else glBlendFunc(GL_ONE, GL_ONE);
         }
+    }
+    // A faded renderer's opaque look: its colour covers `opacity` of what is already drawn.
+    void SetFade(float opacity) {
+        blend = -1;  // not one of the cached modes: the next SetBlend sets its own again
+        glEnable(GL_BLEND);
+        glBlendColor(0.0f, 0.0f, 0.0f, opacity);
+        glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE_MINUS_CONSTANT_ALPHA);
+        SetZWrite(false);
     }
     void SetZWrite(bool on) {
         if (zWrite == int(on)) return;
@@ -813,8 +822,16 @@ void Renderer::Render() {
                 r->visibleFrame = RenderWorld::renderedFrame;
                 ++stats_.visibleRenderers;
                 const int subs = mesh->SubMeshCount();
-                for (size_t i = 0; i < r->Materials.size(); ++i)
+                const float opacity = std::clamp(r->Opacity, 0.0f, 1.0f);
+                for (size_t i = 0; i < r->Materials.size() && opacity > 0.0f; ++i) {
                     add(drawn(mesh.get()), r->Materials[i], std::min<int>(int(i), subs - 1), m, first, 1, wb.center, r->ReceiveShadows, false);
+                    if (opacity < 1.0f && r->Materials[i] && !d.items.empty() && d.items.back().material == r->Materials[i].get() &&
+                        d.items.back().queue < RenderQueue::kTransparentFrom && r->Materials[i]->GetShader()->blend == BlendMode::Opaque) {
+                        // Drawn with the see-through band, back to front, after everything solid.
+                        d.items.back().queue = RenderQueue::Transparent;
+                        d.items.back().opacity = opacity;
+                    }
+                }
             } else {
                 ++stats_.culledRenderers;
             }
@@ -1040,13 +1057,16 @@ void Renderer::Render() {
             const DrawItem& a = d.items[i];
             size_t j = i + 1, count = a.matrixCount;
             while (j < d.items.size() && d.items[j].material == a.material && d.items[j].mesh == a.mesh && d.items[j].subMesh == a.subMesh &&
-                   d.items[j].queue == a.queue && d.items[j].receiveShadows == a.receiveShadows &&
+                   d.items[j].queue == a.queue && d.items[j].receiveShadows == a.receiveShadows && d.items[j].opacity == a.opacity &&
                    d.items[j].firstMatrix == a.firstMatrix + count) {
                 count += d.items[j].matrixCount;
                 ++j;
             }
             const Shader* s = nullptr;
-            if (d.PrepareMesh(*a.mesh) && d.BindMaterial(*a.material, s, a.receiveShadows)) d.DrawInstanced(*a.mesh, a.subMesh, a.firstMatrix, count, false);
+            if (d.PrepareMesh(*a.mesh) && d.BindMaterial(*a.material, s, a.receiveShadows)) {
+                if (a.opacity < 1.0f) d.SetFade(a.opacity);
+                d.DrawInstanced(*a.mesh, a.subMesh, a.firstMatrix, count, false);
+            }
             i = j;
         }
     }

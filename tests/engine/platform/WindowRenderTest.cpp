@@ -467,6 +467,39 @@ TEST_F(WindowFixture, AnInstancedDrawWithItsBoxOutOfViewIsSkipped) {
     (void)s;
 }
 
+// A renderer faded below full opacity lets what is behind it show through by about as much as it
+// gave up, and is drawn solid again at 1.
+TEST_F(WindowFixture, AFadedRendererShowsWhatIsBehindIt) {
+    SceneObject* camObj = app.CreateObject("Camera");
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->ClearFlags = CameraClearFlags::SolidColor;
+    cam->BackgroundColor = glm::vec4(0, 0, 0, 1);
+    auto box = [&](const char* name, glm::vec3 at, glm::vec4 colour) {
+        SceneObject* o = app.CreateObject(name);
+        o->GetTransform().SetPosition(at);
+        o->GetTransform().SetLocalScale(glm::vec3(2.0f));
+        o->AddComponent<MeshFilter>()->Mesh = MeshPrimitives::Box();
+        auto m = std::make_shared<Material>("Unlit");
+        m->SetColor(colour);
+        MeshRenderer* r = o->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(m);
+        return r;
+    };
+    box("Behind", glm::vec3(0, 0, 8), glm::vec4(1, 0, 0, 1));
+    MeshRenderer* front = box("Front", glm::vec3(0, 0, 4), glm::vec4(0, 0, 1, 1));
+    const glm::vec2 centre(270, 480);
+    struct Case {
+        float opacity;
+        float blue;
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.3f, 0.3f}, Case{0.0f, 0.0f}, Case{1.0f, 1.0f}}) {
+        front->Opacity = c.opacity;
+        const glm::vec3 seen = Frame().Mean(centre);
+        EXPECT_NEAR(seen.b, c.blue, 0.05f) << "opacity " << c.opacity;
+        EXPECT_NEAR(seen.r, 1.0f - c.blue, 0.05f) << "opacity " << c.opacity;
+    }
+}
+
 TEST(Headless, RendererWithoutAContextDrawsNothingAndScreenshotsFailQuietly) {
     App app;
     auto* r = Renderer::Ensure();
