@@ -39,8 +39,10 @@ const char* CommandLine::Usage() {
            "  --debug             developer keys: Space shoots a strip, F3 tape view, F4 physics view\n"
            "  --fullscreen        start in fullscreen (F11 toggles)\n"
            "  --window WxH        window size in points (default 540x960)\n"
-           "  --quality TIER      picture quality: auto (default: picked from the frame times), high, medium, low or lowest\n"
-           "  --bench FRAMES      run FRAMES frames, then print frame-time percentiles, draw calls and the quality tier\n"
+           "  --quality TIER      picture quality: auto (default: picked from the frame times, starting at the tier\n"
+           "                      it settled on last time), high, medium, low or lowest\n"
+           "  --bench FRAMES      run FRAMES frames, then print frame-time percentiles, draw calls, triangles and the\n"
+           "                      quality tier\n"
            "  --help              this text\n";
 }
 
