@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/ui/UiSystem.h"
 #include "play/Player.h"
 #include "screens/gameend/LoseView.h"
+#include "screens/gameend/VictoryView.h"
 #include "screens/hud/StartView.h"
 #include "screens/shop/SoftShopTabView.h"
 #include "tests/src/screens/ShippedGameFixture.h"
@@ -184,6 +186,7 @@ TEST_F(ShippedAdsTest, OfflineTheGameGoesOnWithoutAds) {
     EXPECT_FALSE(rewarded->IsRewardedAvailable());
     EXPECT_FALSE(rewarded->IsInterstitialAvailable());
     gc->BeginGame();
+    Model().LevelMoney = 50;  // coins won, so the screen offers 不用了
     gc->FinishLevel(true, 1);
     for (int i = 0; i < 300 && Model().State != Models::GameState::LevelCompleted; ++i) app->Frame();
     ASSERT_EQ(Model().State, Models::GameState::LevelCompleted);
@@ -336,3 +339,82 @@ TEST_F(VideoRunTest, TenShopVideosWatchedToTheEndEachBuyOneTape) {
     }
     EXPECT_EQ(watched, 10);
 }
+
+namespace {
+
+// Presses like a finger on a control: down at its middle, held for `hold` seconds of frames (and
+// on while `holdOn` says so), up.
+void FingerPress(engine::App& app, engine::Button& button, float hold = 0.08f, const std::function<bool()>& holdOn = {}) {
+    glm::vec2 c[4];
+    ASSERT_TRUE(button.GetSceneObject()->GetComponent<engine::RectTransform>()->GetScreenCorners(c));
+    const glm::vec2 at = (c[0] + c[2]) * 0.5f;
+    engine::Input::QueueMove(at);
+    app.Frame();
+    engine::Input::QueueButton(0, true, at);
+    for (float t = 0; t < hold; t += 1.0f / 60.0f) app.Frame();
+    for (int i = 0; holdOn && i < 1200 && holdOn(); ++i) app.Frame();
+    engine::Input::QueueButton(0, false, at);
+    app.Frame();
+}
+
+}  // namespace
+
+// After a win, 不用了 and then the interstitial's 关闭, each pressed and held like a finger: the
+// press that closes the ad lands on nothing behind it, so the next level waits at its start screen
+// (where the shop is) instead of beginning at once. Also when the ad ends by itself while the
+// finger is still down on its button, and the release lands on the next level's start screen.
+class HeldPressAdTest : public ShippedAdsTest {
+protected:
+    struct Case {
+        float adSeconds;   // the interstitial's own length
+        float pressAfter;  // seconds after the close button is offered
+        float hold;
+        bool untilTheNextStartScreen;  // the finger stays down until the ad has ended and the next level shows
+    };
+    void WinSayNoAndClose(const Case k) {
+        BootFromSave("{\"Level\":2}", true);
+        if (HasFatalFailure()) return;
+        LocalAdNetwork::Config c = LocalAdNetwork::Shared().GetConfig();
+        c.interstitialSeconds = k.adSeconds;
+        c.interstitialCloseAfterSeconds = 0.5f;
+        LocalAdNetwork::Shared().SetConfig(c);
+        ToStartMenu();
+        auto later = Rewarded::Now() + std::chrono::seconds(200);  // past the cool-down
+        Rewarded::ClockSource = [later] { return later; };
+        gc->BeginGame();
+        Seconds(0.5f);
+        Model().LevelMoney = 50;  // coins won, so the screen offers 不用了
+        gc->FinishLevel(true, 1);
+        auto* victory = Find<Views::GameEnd::VictoryView>();
+        ASSERT_NE(victory, nullptr);
+        auto shown = [](const auto& button) { return button && button->GetSceneObject()->ActiveInHierarchy(); };
+        for (int i = 0; i < 600 && !shown(victory->NoButton); ++i) app->Frame();
+        ASSERT_TRUE(shown(victory->NoButton));
+        Seconds(0.5f);
+        const int32_t next = Model().Level;  // the win has already moved the profile on
+        FingerPress(*app, *victory->NoButton);
+        if (HasFatalFailure()) return;
+        LocalAdOverlay* overlay = LocalAdOverlay::Current();
+        ASSERT_NE(overlay, nullptr);
+        for (int i = 0; i < 300 && !(overlay->AdOpen() && shown(overlay->CloseButton)); ++i) app->Frame();
+        ASSERT_TRUE(overlay->AdOpen()) << "the interstitial comes after 不用了";
+        Seconds(k.pressAfter);
+        ASSERT_TRUE(overlay->CloseButton);
+        std::function<bool()> holdOn;
+        if (k.untilTheNextStartScreen) holdOn = [&] { return overlay->AdOpen() || Model().State != Models::GameState::StartMenu; };
+        FingerPress(*app, *overlay->CloseButton, k.hold, holdOn);
+        if (HasFatalFailure()) return;
+        std::string states;
+        for (int i = 0; i < 240; ++i) {
+            app->Frame();
+            const std::string s = Models::GameStateName(Model().State);
+            if (states.size() < s.size() || states.compare(states.size() - s.size(), s.size(), s) != 0) states += " " + s;
+        }
+        EXPECT_FALSE(overlay->AdOpen());
+        EXPECT_EQ(Model().Level, next);
+        EXPECT_EQ(Model().State, Models::GameState::StartMenu) << "states after the close:" << states;
+    }
+};
+
+TEST_F(HeldPressAdTest, ClosingTheInterstitialWithAHeldPressLeavesTheNextLevelAtItsStartScreen) { WinSayNoAndClose({5.0f, 0.2f, 0.08f, false}); }
+TEST_F(HeldPressAdTest, AnInterstitialEndingUnderTheFingerLeavesTheNextLevelAtItsStartScreen) { WinSayNoAndClose({3.0f, 0.0f, 0.08f, true}); }
