@@ -188,9 +188,33 @@ DECOR = {
         "bushes": 10, "scaffolds": 2, "water": True},
     1: {"skyTop": [0.95, 0.6, 0.38, 1], "skyBottom": [1.0, 0.88, 0.7, 1], "grass": "b59a4a", "bush": "templates/decor/DryBush.json",
         "bushes": 8, "scaffolds": 2, "water": False},
-    2: {"skyTop": [0.3, 0.36, 0.58, 1], "skyBottom": [0.78, 0.74, 0.86, 1], "grass": "5e7a4a", "bush": "templates/decor/Bush.json",
-        "bushes": 6, "scaffolds": 3, "water": True},
+    # The factory at night: no grass, bushes or clouds; sheds with lit windows, chimneys and lamp
+    # posts stand beyond the borders instead.
+    2: {"skyTop": [0.03, 0.04, 0.12, 1], "skyBottom": [0.2, 0.17, 0.32, 1], "grass": None, "bush": None,
+        "bushes": 0, "scaffolds": 3, "water": False, "clouds": False, "factory": 6},
 }
+
+
+def factory_block(name, pos, k):
+    """A shed beyond the border with a row of lit windows facing the road, a chimney on every other
+    one, and a lamp post at the border whose head glows; lit, so they read against the night sky."""
+    x, z = pos
+    side = 1 if x > 0 else -1
+    wall = "builtin:material/standard?color=3a4150"
+    lit = "builtin:material/unlit?color=ffd36b"
+    def box(pname, p, sc, mat):
+        return {"name": pname, "position": vec(p), "scale": vec(sc), "components": [
+            {"type": "MeshFilter", "Mesh": "builtin:mesh/box"}, {"type": "MeshRenderer", "Materials": [mat]}]}
+    h = 4.0 + 1.5 * (k % 3)
+    kids = [box("Shed", [side * 2.5, h / 2, 0], [5, h, 6], wall)]
+    for w in range(3):
+        kids.append(box(f"Window{w}", [side * 0.0 - side * 0.02, h * 0.62, -1.8 + 1.8 * w], [0.05, 0.9, 1.1], lit))
+    if k % 2 == 0:
+        kids.append(box("Chimney", [side * 3.6, h + 2.5, 1.5], [0.9, 5, 0.9], "builtin:material/standard?color=5a4a46"))
+        kids.append(box("ChimneyLight", [side * 3.6, h + 4.6, 1.5 - 0.47], [0.3, 0.3, 0.05], "builtin:material/unlit?color=ff4a3a"))
+    kids.append(box("LampPost", [-side * 0.9, 1.8, -3.5], [0.15, 3.6, 0.15], "builtin:material/standard?color=6b7280"))
+    kids.append(box("LampHead", [-side * 1.2, 3.6, -3.5], [0.7, 0.18, 0.35], "builtin:material/unlit?color=fff2c0"))
+    return {"name": name, "position": vec([x, 0, z]), "children": kids}
 
 
 def grass_patch(name, pos, size, color, seed):
@@ -235,12 +259,14 @@ def authoring_aids(cut_at):
     ]
 
 
-def decorate(world, length, index):
+def decorate(world, length, index, own_sky=False):
     d = DECOR.get(world, DECOR[0])
-    out = [{"name": "SkySetter", "components": [{"type": "SkySetter", "Top": d["skyTop"], "Bottom": d["skyBottom"]}]}]
+    out = []
+    if not own_sky:
+        out.append({"name": "SkySetter", "components": [{"type": "SkySetter", "Top": d["skyTop"], "Bottom": d["skyBottom"]}]})
     # Grass: strips hugging both borders inside the road and wider ones outside.
     seed = 100 * (index + 1)
-    for k, z0 in enumerate(range(-6, int(length) - 10, 24)):
+    for k, z0 in enumerate(range(-6, int(length) - 10, 24) if d["grass"] else []):
         zc = z0 + 12
         for side in (-1, 1):
             seed += 1
@@ -253,6 +279,11 @@ def decorate(world, length, index):
         side = -1 if i % 2 == 0 else 1
         z = -2 + (length - 14) * (i + 0.5) / n
         out.append({"template": d["bush"], "name": f"Bush{i}", "position": vec([side * (10.2 + 0.6 * ((i // 2) % 2)), 0, z])})
+    n = d.get("factory", 0)
+    for i in range(n):
+        side = -1 if i % 2 == 0 else 1
+        z = 4 + (length - 14) * (i + 0.5) / n
+        out.append(factory_block(f"Factory{i}", [side * 12.5, z], i))
     for i in range(d["scaffolds"]):
         side = 1 if i % 2 == 0 else -1
         out.append(scaffold(f"Scaffold{i}", [side * 11.2, 10 + (length - 30) * i / max(1, d["scaffolds"] - 1)], [0.55, 0.42, 0.28, 1]))
@@ -266,8 +297,9 @@ def decorate(world, length, index):
     out.append({"template": "templates/decor/Deck.json", "name": "Deck", "position": vec([-14.0, 0, 14])})
     # The first scaffold stands at x 11.2, z 10; its first post 2 back.
     out.extend(authoring_aids([11.2, 1.4, 8]))
-    out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{
-        "type": "Clouds", "Prefab": "templates/decor/Cloud.json", "Count": 50, "Seed": index + 1}]})
+    if d.get("clouds", True):
+        out.append({"name": "Clouds", "position": vec([0, 25, length / 2]), "components": [{
+            "type": "Clouds", "Prefab": "templates/decor/Cloud.json", "Count": 50, "Seed": index + 1}]})
     return out
 
 
@@ -936,7 +968,7 @@ class Level:
             objects.append({"template": extra})
         for k, s in enumerate(stages):
             objects.append(self.stage(s, k, stops[k]))
-        objects.extend(decorate(int(d.get("world", 0)), length, self.i))
+        objects.extend(decorate(int(d.get("world", 0)), length, self.i, own_sky=sky is not None))
         return {"objects": objects}
 
     def player(self):

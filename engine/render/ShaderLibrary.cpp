@@ -296,18 +296,21 @@ void main() {
 }
 )";
 
-// Gradient sky: "_Color1" at and below the horizon, "_Color2" overhead.
+// Gradient sky: "_Color1" at and below the horizon, "_Color2" from "_Height" (the sine of the
+// elevation) up. A game camera that looks down sees only a low band of sky, so the whole gradient
+// is laid over that band rather than over the half sphere.
 const char* kSkyFragment = R"(
 in vec2 v_Ndc;
 uniform mat4 u_InvViewProj;
 uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform float _Exponent;
+uniform float _Height;
 void main() {
     vec4 a = u_InvViewProj * vec4(v_Ndc, -1.0, 1.0);
     vec4 b = u_InvViewProj * vec4(v_Ndc, 1.0, 1.0);
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = pow(clamp(dir.y * 0.5 + 0.5, 0.0, 1.0), max(_Exponent, 0.01));
+    float t = pow(clamp(dir.y / max(_Height, 0.01), 0.0, 1.0), max(_Exponent, 0.01));
     o_Color = vec4(mix(_Color1.rgb, _Color2.rgb, t), 1.0);
 }
 )";
@@ -381,7 +384,7 @@ void RegisterBuiltinShaders() {
     Shader::Register(Make("Text", kUnlitVertex, kTextFragment, {V("_Color", white), T("_MainTex"), F("_Cull", 0)}, 3000, CullMode::Off,
                           BlendMode::Alpha, false, false));
     Shader::Register(Make("Sky", kSkyVertex, kSkyFragment,
-                          {V("_Color1", glm::vec4(0.78f, 0.86f, 0.95f, 1)), V("_Color2", glm::vec4(0.33f, 0.58f, 0.92f, 1)), F("_Exponent", 0.8f)},
+                          {V("_Color1", glm::vec4(0.78f, 0.86f, 0.95f, 1)), V("_Color2", glm::vec4(0.33f, 0.58f, 0.92f, 1)), F("_Exponent", 0.8f), F("_Height", 0.22f)},
                           1000, CullMode::Off, BlendMode::Opaque, false, false));
     Shader::Register(Make("Hidden/Error", kUnlitVertex, kErrorFragment, {}, 2000));
     Shader::Register(Make("Hidden/Depth", kDepthVertex, kDepthFragment, {}, 2000, CullMode::Off));

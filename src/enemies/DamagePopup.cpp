@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
@@ -38,9 +39,53 @@ void DamagePopup::Show(float damage, bool /*isCritical*/, bool /*isStun*/) {
     }
 }
 
+namespace {
+
+struct Landed {
+    engine::Ref<DamagePopup> popup;
+    glm::vec3 at;
+    float halfWidth;
+};
+
+// The texts still up, so a new one lands clear of them.
+std::vector<Landed>& LiveTexts() {
+    static std::vector<Landed> live;
+    return live;
+}
+
+size_t Glyphs(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
 void DamagePopup::Start() {
-    const glm::vec3 landing = GetTransform().Position() + glm::vec3(engine::Random::Range(-RandomPos, RandomPos),
-                                                                   ExtraY + engine::Random::Range(-RandomPos, RandomPos),
-                                                                   engine::Random::Range(-RandomPos, RandomPos));
+    glm::vec3 landing = GetTransform().Position() + glm::vec3(engine::Random::Range(-RandomPos, RandomPos),
+                                                             ExtraY + engine::Random::Range(-RandomPos, RandomPos),
+                                                             engine::Random::Range(-RandomPos, RandomPos));
+    // Two kills at once would put their texts over each other ("完美太棒了！"): a text that would
+    // land on one still up goes a line higher, and higher again, until it reads on its own.
+    engine::TextMesh* text = Text();
+    const float em = text ? text->CharacterSize * float(text->FontSize) * 0.1f : 0.0f;
+    const float halfWidth = text ? 0.5f * em * float(Glyphs(text->Text)) : 0.0f;
+    std::vector<Landed>& live = LiveTexts();
+    live.erase(std::remove_if(live.begin(), live.end(), [](const Landed& l) { return !l.popup; }), live.end());
+    if (em > 0.0f) {
+        const float line = 1.1f * em;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Landed& l : live) {
+                const bool across = std::abs(l.at.x - landing.x) < l.halfWidth + halfWidth && std::abs(l.at.z - landing.z) < 2.0f * em;
+                // Only ever upwards, so the search ends once it is above them all.
+                if (across && std::abs(l.at.y - landing.y) < line && l.at.y + line > landing.y) {
+                    landing.y = l.at.y + line;
+                    moved = true;
+                }
+            }
+        }
+    }
+    live.push_back({engine::Ref<DamagePopup>(this), landing, halfWidth});
     JumpTo(landing, Delay);
 }

@@ -18,6 +18,7 @@ static engine::TypeBuilder<SpeechBubble> reg_ = engine::TypeBuilder<SpeechBubble
                                                     .Field("View", &SpeechBubble::View)
                                                     .Field("TextField", &SpeechBubble::TextField)
                                                     .Field("Size", &SpeechBubble::Size)
+                                                    .Field("FitPadding", &SpeechBubble::FitPadding)
                                                     .Field("MaxScreenWidth", &SpeechBubble::MaxScreenWidth)
                                                     .Field("MaxScreenHeight", &SpeechBubble::MaxScreenHeight);
 
@@ -41,6 +42,7 @@ void SpeechBubble::Start() {
         viewLocalScale_ = View->GetTransform().LocalScale();
         shown_ = View->ActiveSelf();
     }
+    FitToText();
     Follow(1.0f);
 }
 
@@ -121,6 +123,28 @@ void SpeechBubble::Follow(float k) {
 
 void SpeechBubble::SetText(const std::string& text) {
     if (TextField) TextField->SetText(text);
+    FitToText();
+}
+
+void SpeechBubble::FitToText() {
+    engine::TextMesh* text = TextField.Get();
+    engine::SceneObject* view = View.Get();
+    if (FitPadding <= 0.0f || !text || !view) return;
+    // The balloon's words are Chinese: a glyph is about an em wide.
+    size_t glyphs = 0;
+    for (unsigned char c : text->Text) glyphs += (c & 0xC0) != 0x80;
+    const float em = text->CharacterSize * float(text->FontSize) * 0.1f;
+    const float width = std::max(1.0f, float(glyphs)) * em * std::abs(text->GetTransform().LocalScale().x) + FitPadding;
+    engine::Transform& vt = view->GetTransform();
+    engine::Transform* back = vt.Find("Back");
+    engine::Transform* rim = vt.Find("Rim");
+    if (!back || !rim) return;
+    const float rimExtra = rim->LocalScale().x - back->LocalScale().x;
+    glm::vec3 s = back->LocalScale();
+    back->SetLocalScale({width, s.y, s.z});
+    s = rim->LocalScale();
+    rim->SetLocalScale({width + rimExtra, s.y, s.z});
+    Size.x = width + rimExtra;
 }
 
 const std::string& SpeechBubble::Text() const { return TextField ? TextField->Text : kNoText; }

@@ -25,6 +25,9 @@ public:
     engine::Ref<engine::TextMesh> TextField;
     // The balloon's width and height (rim and tail included) in its own units at scale 1.
     glm::vec2 Size{4.1f, 1.4f};
+    // Above 0: the balloon's "Back" and "Rim" boxes (children of View) take the width of the text
+    // plus this much, so a short word gets a small balloon and two balloons side by side stay apart.
+    float FitPadding = 0.0f;
     // At most this share of the screen's width and height.
     float MaxScreenWidth = 0.6f;
     float MaxScreenHeight = 0.25f;
@@ -48,6 +51,7 @@ private:
     void ScaleTo(float factor, bool growing);
     void FitOnScreen();
     void ApplyVisibility();
+    void FitToText();
 
     glm::vec3 originScale{1.0f};
     glm::vec3 viewLocalPosition_{0.0f}, viewLocalScale_{1.0f};

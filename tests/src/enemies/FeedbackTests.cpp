@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EnemyFixture.h"
 #include "enemies/BoneCollisionProvider.h"
 #include "enemies/CameraFacingBillboard.h"
@@ -254,6 +256,42 @@ TEST_F(FeedbackTest, KillTextLandsNearItsPointAndVanishesAfterFloating) {
         Seconds(0.2f);
         EXPECT_FALSE(ref) << "gone 2 s after landing";
     }
+}
+
+// Kills at one moment and one spot: their texts stack a line apart instead of running together
+// ("完美太棒了！"); once they are gone, the next text lands at its own height again.
+TEST_F(FeedbackTest, KillTextsLandingOnOneSpotStackALineApart) {
+    auto make = [&](const char* words, glm::vec3 at) {
+        engine::SceneObject* o = app.CreateDetached("KillText", nullptr, nullptr);
+        o->GetTransform().SetPosition(at);
+        auto* t = o->AddComponent<engine::TextMesh>();
+        t->CharacterSize = 0.16f;
+        t->FontSize = 48;
+        auto* p = o->AddComponent<DamagePopup>();
+        p->RandomPos = 0.0f;
+        p->Show(std::string(words));
+        app.Adopt({o});
+        return engine::Ref<engine::SceneObject>(o);
+    };
+    const float line = 0.16f * 48 * 0.1f;
+    auto a = make("完美！", {0, 1, 5});
+    auto b = make("太棒了！", {0.6f, 1, 5});
+    auto c = make("粘住了！", {-0.5f, 1, 5.2f});
+    auto far = make("漂亮！", {6, 1, 5});  // another spot: not moved
+    Seconds(0.55f);
+    ASSERT_TRUE(a && b && c && far);
+    std::vector<float> ys = {a->GetTransform().Position().y, b->GetTransform().Position().y, c->GetTransform().Position().y};
+    std::sort(ys.begin(), ys.end());
+    EXPECT_NEAR(ys[0], 3.0f, 1e-3f);
+    EXPECT_GE(ys[1] - ys[0], line) << "the second text sits a line above the first";
+    EXPECT_GE(ys[2] - ys[1], line);
+    EXPECT_NEAR(far->GetTransform().Position().y, 3.0f, 1e-3f);
+    Seconds(2.2f);
+    ASSERT_FALSE(a || b || c);
+    auto d = make("完美！", {0, 1, 5});
+    Seconds(0.55f);
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->GetTransform().Position().y, 3.0f, 1e-3f);
 }
 
 // A level controller whose tape template says whether strips are electric.

@@ -293,6 +293,39 @@ TEST_F(EnemyTest, SpeechBubbleStaysWholeAndReadableOnTheScreen) {
     }
 }
 
+// The balloon's box takes the width of its words: "谢谢你" gets a smaller one than "救救我！", so
+// two thanking victims side by side keep their balloons apart; the fitted size is what the
+// on-screen fit works with.
+TEST_F(EnemyTest, SpeechBubbleBoxFitsItsText) {
+    engine::SceneObject* b = app.CreateObject("Bubble");
+    auto* bubble = b->AddComponent<SpeechBubble>();
+    engine::SceneObject* view = app.CreateObject("View", &b->GetTransform());
+    bubble->View = view;
+    engine::SceneObject* back = app.CreateObject("Back", &view->GetTransform());
+    back->GetTransform().SetLocalScale({3.9f, 1.0f, 0.06f});
+    engine::SceneObject* rim = app.CreateObject("Rim", &view->GetTransform());
+    rim->GetTransform().SetLocalScale({4.1f, 1.2f, 0.04f});
+    auto* text = app.CreateObject("Text", &view->GetTransform())->AddComponent<engine::TextMesh>();
+    text->CharacterSize = 0.1f;
+    text->FontSize = 48;
+    bubble->TextField = text;
+    bubble->FitPadding = 0.9f;
+    Frames(1);
+    bubble->SetText("救救我！");
+    const float help = back->GetTransform().LocalScale().x;
+    EXPECT_NEAR(help, 4 * 0.48f + 0.9f, 1e-4f);
+    bubble->SetText("谢谢你");
+    const float thanks = back->GetTransform().LocalScale().x;
+    EXPECT_NEAR(thanks, 3 * 0.48f + 0.9f, 1e-4f);
+    EXPECT_NEAR(rim->GetTransform().LocalScale().x, thanks + 0.2f, 1e-4f) << "the rim keeps its margin round the back";
+    EXPECT_NEAR(bubble->Size.x, thanks + 0.2f, 1e-4f);
+    EXPECT_EQ(back->GetTransform().LocalScale().y, 1.0f) << "only the width changes";
+
+    bubble->FitPadding = 0.0f;  // not asked for: the authored box stays
+    bubble->SetText("救救我！");
+    EXPECT_NEAR(back->GetTransform().LocalScale().x, thanks, 1e-4f);
+}
+
 TEST(StageCentroid, IsTheCentreOfTheBoundingBox) {
     EXPECT_EQ(Stage::GetCentroid({{1, 2, 3}}), glm::vec3(1, 2, 3));
     // Not the mean (which would be (1, 0, 1/3)): the box from (0, 0, 0) to (3, 0, 1).
