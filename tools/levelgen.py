@@ -406,15 +406,31 @@ def clank():
     return {"type": "ObstacleSound", "soundClips": ["builtin:sound/clank"], "volume": 0.8, "snapDelay": 0.15}
 
 
+def snap_signs(comp, pid):
+    # Each counted strip pops its count off the machine; ghost strips (made by snap_hints) show the
+    # throw that counts once help is on its way, until one does.
+    comp["SnapPopup"] = "templates/stages/SnapCount.json"
+    comp["SnapHints"] = [f"#{pid}-hintL", f"#{pid}-hintR"]
+
+
+def snap_hints(pid, x, y, z, size):
+    # A pale yellow band on each side at (+-x, y, z), drawn in front of the machine.
+    return [{**part(f"Hint{side}", "box", [sx * x, y, z], size, "builtin:material/sprite?color=fff27ac0", shadows=False),
+             "id": f"{pid}-hint{side}"} for side, sx in (("L", -1), ("R", 1))]
+
+
 def press_parts(s, pid, at, comp):
     x, z = at
     comp["StopBodies"] = [f"#{pid}-pillarL", f"#{pid}-pillarR"]
+    snap_signs(comp, pid)
     ram = {"name": "Ram", "id": f"{pid}-ram", "layer": "Props", "position": [0, 3.3, 0],
            "components": [{"type": "Rigidbody", "IsKinematic": True, "UseGravity": False},
                           {"type": "BoxCollider", "Size": [2.3, 0.6, 1.1]}, clank(), {"type": "AudioSource", "PlayOnAwake": False}],
            "children": [part("Plate", "box", [0, 0, 0], [2.3, 0.6, 1.1], flashable("c8ccd2")),
                         part("Warning", "box", [0, -0.05, -0.56], [2.0, 0.2, 0.02], flashable("f2c230")),
-                        part("Rod", "cylinder?segments=16", [0, 1.1, 0], [0.32, 0.8, 0.32], flashable("e8eaee"))]}
+                        part("Rod", "cylinder?segments=16", [0, 1.1, 0], [0.32, 0.8, 0.32], flashable("e8eaee")),
+                        # ride the ram: from its ends onto the pillars
+                        *snap_hints(pid, 1.4, 0, -0.64, [1.0, 0.34, 0.02])]}
     return [{"name": "Press", "position": vec([x, 0, z]),
              "components": [{"type": "PressRV", "Kernel": f"#{pid}-ram", "Duration": float(s.get("duration", 16)),
                              "MoveDistance": 2.3, "MoveEase": 3, "SnapsToStop": int(s.get("snaps", 3))},
@@ -432,6 +448,7 @@ def coil_parts(s, pid, at, comp):
     comp["Coil"] = f"#{pid}-coil"
     comp["StopBodies"] = [f"#{pid}-postL", f"#{pid}-postR"]
     comp["SnapsToStop"] = int(s.get("snaps", 3))
+    snap_signs(comp, pid)
     pivot, rope, tilt = 3.9, 2.0, 30.0
     cx = rope * math.sin(math.radians(tilt))
     cy = pivot - rope * math.cos(math.radians(tilt))
@@ -458,7 +475,10 @@ def coil_parts(s, pid, at, comp):
     return [{"name": "CoilRig", "position": vec([x, 0, z]),
              "children": [anchor_post("PostL", f"{pid}-postL", [-1.9, 2.0, 0], [0.4, 4.0, 0.5], "5b6370"),
                           anchor_post("PostR", f"{pid}-postR", [1.9, 2.0, 0], [0.4, 4.0, 0.5], "5b6370"),
-                          bar, coil]}]
+                          bar, coil,
+                          # from where the coil hangs at rest out past the posts: a strip arrives
+                          # shorter than drawn, so the one that counts spans the whole rig
+                          *snap_hints(pid, 1.6, pivot - rope, -0.8, [2.0, 0.34, 0.02])]}]
 
 
 def saw_parts(s, pid, at, comp):
@@ -467,10 +487,7 @@ def saw_parts(s, pid, at, comp):
     comp["StopBodies"] = [f"#{pid}-postL", f"#{pid}-postR"]
     comp["SnapsToStop"] = int(s.get("snaps", 3))
     comp["BalloonUpForce"] = 6.0
-    comp["SnapPopup"] = "templates/stages/SnapCount.json"
-    # Once help is on its way, a ghost strip from each balloon to its post shows the throw that
-    # counts, until one does; they ride the saw, which the balloons hang above.
-    comp["SnapHints"] = [f"#{pid}-hintL", f"#{pid}-hintR"]
+    snap_signs(comp, pid)
     teeth = []
     for i in range(14):
         a = 360.0 * i / 14
@@ -491,8 +508,8 @@ def saw_parts(s, pid, at, comp):
                         part("Handle", "box", [0, 0.78, 0.05], [0.9, 0.14, 0.16], flashable("2b2b2b")),
                         part("Bar", "box", [0.75, 0.35, 0.05], [0.5, 0.2, 0.3], flashable("2b2b2b")),
                         blade,
-                        *[{**part(f"Hint{side}", "box", [sx * 1.65, 2.5, -0.6], [1.5, 0.34, 0.02], "builtin:material/sprite?color=fff27ac0",
-                                  shadows=False), "id": f"{pid}-hint{side}"} for side, sx in (("L", -1), ("R", 1))]]}
+                        # ride the saw: from each balloon, which hangs above it, to its post
+                        *snap_hints(pid, 1.65, 2.5, -0.6, [1.5, 0.34, 0.02])]}
     balloons = []
     for j, bx in enumerate((-1.1, 1.1)):
         balloons.append({"template": "templates/props/Balloon.json", "name": f"SawBalloon{j + 1}", "id": f"{pid}-balloon{j + 1}",

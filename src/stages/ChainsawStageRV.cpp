@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
-#include "enemies/DamagePopup.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneLoader.h"
 #include "stages/RescueAnchors.h"
 #include "engine/physics/Rigidbody.h"
 #include "props/Balloon.h"
@@ -47,10 +44,7 @@ void ChainsawStageRV::Awake() {
     SetSnapHints(false);
 }
 
-void ChainsawStageRV::SetSnapHints(bool shown) {
-    for (const auto& h : SnapHints)
-        if (h) h->SetActive(shown);
-}
+void ChainsawStageRV::SetSnapHints(bool shown) { SnapSigns::SetHints(SnapHints, shown); }
 
 void ChainsawStageRV::SetPause(bool pause) {
     if (ChainSaw) ChainSaw->SetPause(pause);
@@ -76,19 +70,10 @@ bool ChainsawStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
 }
 
 void ChainsawStageRV::ShowSnapCount() {
-    if (!SnapPopup || !ChainSaw) return;
-    // The count before this one goes at once, so two counts never stand over each other.
-    if (engine::SceneObject* previous = lastSnapPopup_.Get()) engine::Destroy(previous);
-    engine::SceneObject* copy = engine::Instantiate(SnapPopup, &GetTransform());
-    if (!copy) return;
-    lastSnapPopup_ = copy;
+    if (!ChainSaw) return;
     // Just in front of the saw's housing, facing the player, before it hops up.
-    copy->GetTransform().SetPosition(ChainSaw->GetTransform().Position() + glm::vec3(0.0f, 0.9f, -0.7f));
-    if (auto* popup = copy->GetComponent<DamagePopup>())
-        popup->Show(std::to_string(snaps) + "/" + std::to_string(std::max(SnapsToStop, snaps)));
-    else
-        engine::Log::Error("ChainsawStageRV {0}: its SnapPopup template has no DamagePopup; no snap count", GetName());
-    copy->SetActive(true);
+    signs_.ShowCount(SnapPopup, &GetTransform(), ChainSaw->GetTransform().Position() + glm::vec3(0.0f, 0.9f, -0.7f), snaps, SnapsToStop,
+                     "ChainsawStageRV " + GetName());
 }
 
 void ChainsawStageRV::OnBeginTrigger() {

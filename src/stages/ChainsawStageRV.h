@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "stages/IRescueHazard.h"
 #include "stages/MachineFlash.h"
+#include "stages/SnapSigns.h"
 #include "stages/StageRV.h"
 #include "tape/ITapeAttachListener.h"
 
@@ -57,5 +58,5 @@ private:
     bool isActive = true;
     std::vector<engine::Ref<Tape>> processedTapes;
     MachineFlash flash_;
-    engine::Ref<engine::SceneObject> lastSnapPopup_;
+    SnapSigns signs_;
 };

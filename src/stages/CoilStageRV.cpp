@@ -15,7 +15,9 @@ static engine::TypeBuilder<CoilStageRV> reg_ = engine::TypeBuilder<CoilStageRV>(
                                                    .Base<StageRV>()
                                                    .Field("Coil", &CoilStageRV::Coil)
                                                    .Field("SnapsToStop", &CoilStageRV::SnapsToStop)
-                                                   .Field("StopBodies", &CoilStageRV::StopBodies);
+                                                   .Field("StopBodies", &CoilStageRV::StopBodies)
+                                                   .Field("SnapPopup", &CoilStageRV::SnapPopup)
+                                                   .Field("SnapHints", &CoilStageRV::SnapHints);
 
 namespace {
 bool Holds(const std::vector<TapeBodyRef>& all, const engine::Rigidbody* body) {
@@ -36,6 +38,7 @@ void CoilStageRV::Awake() {
         if (buzz_) buzz_->PlayOnAwake = false;
     }
     SetCoilKinematic(true);
+    SnapSigns::SetHints(SnapHints, false);
 }
 
 void CoilStageRV::SetCoilKinematic(bool k) {
@@ -63,6 +66,7 @@ void CoilStageRV::OnBeginWatchingRV() {
 void CoilStageRV::OnCompleteWatchingRV() {
     StageRV::OnCompleteWatchingRV();
     if (isActive) SetCoilKinematic(false);
+    if (AgreedToHelp() && isActive && snaps == 0) SnapSigns::SetHints(SnapHints, true);
 }
 
 bool CoilStageRV::CheckComplete() const {
@@ -85,6 +89,10 @@ void CoilStageRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const std:
     flash_.Blink(this, Coil->GetSceneObject(), RenderersBelow(Coil->GetSceneObject()));
     ++snaps;
     Coil->SetDrag(Coil->Drag() + 1.0f);
+    SnapSigns::SetHints(SnapHints, false);
+    // Just in front of the coil, before it hops up.
+    signs_.ShowCount(SnapPopup, &GetTransform(), Coil->GetTransform().Position() + glm::vec3(0.0f, 1.0f, -0.9f), snaps, SnapsToStop,
+                     "CoilStageRV " + GetName());
     if (snaps == SnapsToStop) {
         Coil->SetIsKinematic(true);
         isActive = false;
@@ -100,6 +108,7 @@ bool CoilStageRV::SnapTarget(glm::vec3& part, glm::vec3& anchor) const {
 }
 
 void CoilStageRV::OnComplete() {
+    SnapSigns::SetHints(SnapHints, false);
     StageRV::OnComplete();
     for (Destroyable* d : GetComponentsInChildren<Destroyable>(true)) d->IsEnabled = false;
 }

@@ -3,11 +3,15 @@
 // `SnapsToStop` of them freeze it and win the stop.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "engine/core/Asset.h"
 
 #include "engine/core/Object.h"
 #include "stages/IRescueHazard.h"
 #include "stages/MachineFlash.h"
+#include "stages/SnapSigns.h"
 #include "stages/StageRV.h"
 #include "tape/ITapeAttachListener.h"
 
@@ -21,6 +25,10 @@ public:
     engine::Ref<engine::Rigidbody> Coil;
     int32_t SnapsToStop = 5;
     std::vector<engine::Ref<engine::Rigidbody>> StopBodies;
+    // Floating text copied over the coil at each counted strip; none shows when unset.
+    std::shared_ptr<engine::Template> SnapPopup;
+    // Ghost strips from the coil to the posts, up once help is on its way until a strip counts.
+    std::vector<engine::Ref<engine::SceneObject>> SnapHints;
 
     int32_t Snaps() const { return snaps; }
     bool IsActive() const { return isActive; }
@@ -48,5 +56,6 @@ private:
     bool isActive = true;
     std::vector<engine::Ref<Tape>> processedTapes;
     MachineFlash flash_;
+    SnapSigns signs_;
     engine::Ref<engine::AudioSource> buzz_;
 };

@@ -98,6 +98,9 @@ void PressRV::OnTapeAttached(const std::vector<TapeBodyRef>& all, const std::vec
     if (snaps == SnapsToStop) {
         active = false;
         SetHum(false);
+    }
+    OnSnapped.Raise();
+    if (snaps == SnapsToStop) {
         OnNeutralized.Raise();
     }
 }

@@ -22,6 +22,7 @@ class AudioSource;
 class PressRV : public engine::Component, public ITapeAttachListener, public IRVStageChangeListener {
 public:
     engine::Event<> OnNeutralized;  // the last snap landed
+    engine::Event<> OnSnapped;      // a strip counted, the last one included (raised before OnNeutralized)
 
     // ---- authored ----
     float Duration = 12.0f;                        // seconds of the full stroke at full rate
