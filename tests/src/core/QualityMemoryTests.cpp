@@ -15,7 +15,8 @@ using engine::QualityLadder;
 namespace {
 
 struct QualityMemoryTest : ::testing::Test {
-    std::string path = ::testing::TempDir() + "/quality_memory_settings.json";
+    // One file per test: ctest runs the tests of this folder side by side.
+    std::string path = ::testing::TempDir() + "/quality_memory_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     void SetUp() override { std::filesystem::remove(path); }
     void TearDown() override {
         std::filesystem::remove(path);
