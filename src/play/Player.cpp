@@ -152,6 +152,15 @@ void Player::UpdateStage() {
     if (glm::dot(d, d) > 0.0f) targetLookRotation = d;
 }
 
+Stage* Player::StageAhead(float* distanceLeft) const {
+    const WalkableSpline* spline = path.Get();
+    if (!spline || totalSplineLength <= 0.0f) return nullptr;
+    double at = 0.0;
+    Stage* next = spline->StageAhead(double(traveledDist) / double(totalSplineLength), &at);
+    if (next && distanceLeft) *distanceLeft = std::max(0.0f, float(at * double(totalSplineLength)) - traveledDist);
+    return next;
+}
+
 void Player::UpdatePendingMove() {
     if (timeSinceTapeThrow > DelayAfterBattle || Now() - changeStateTime > MaxDelayAfterBattle) SetState(State::Move);
 }

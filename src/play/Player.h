@@ -67,6 +67,8 @@ public:
     const glm::vec3& TargetPosition() const { return targetPosition; }
     const glm::vec3& TargetLookRotation() const { return targetLookRotation; }
     Stage* CurrentStage() const;
+    // The next stop ahead on his path and how far he still has to walk to it; null past the last.
+    Stage* StageAhead(float* distanceLeft = nullptr) const;
     float LastTapThrowTime() const { return lastTapThrowTime; }
     float ChangeStateTime() const { return changeStateTime; }
     float StepsVolume() const { return stepsVolume; }

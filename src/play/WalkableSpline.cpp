@@ -1,5 +1,7 @@
 #include "play/WalkableSpline.h"
 
+#include <algorithm>
+
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -27,15 +29,27 @@ void WalkableSpline::Build() {
     engine::SplineTriggerGroup& group = spline.AddTriggerGroup(kTriggerGroup);
     group.Enabled = true;
     engine::Ref<WalkableSpline> self(this);
+    stops.clear();
     for (StageTrigger* trigger : engine::FindObjectsOfType<StageTrigger>()) {
         const double percent = spline.Project(trigger->GetTransform().Position(), 0.0, 1.0);
         engine::Ref<StageTrigger> ref(trigger);
+        stops.push_back({percent, ref});
         // The stage is looked up when the trigger is crossed: it may be found after the path.
         group.AddTrigger(trigger->GetName(), percent, [self, ref] {
             if (!self || !ref) return;
             self->OnTriggerStage(ref->Stage());
         });
     }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.percent < b.percent; });
+}
+
+Stage* WalkableSpline::StageAhead(double percent, double* stagePercent) const {
+    for (const Stop& s : stops) {
+        if (s.percent <= percent || !s.trigger) continue;
+        if (stagePercent) *stagePercent = s.percent;
+        return s.trigger->Stage();
+    }
+    return nullptr;
 }
 
 void WalkableSpline::OnTriggerStage(Stage* stage) {

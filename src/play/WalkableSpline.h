@@ -7,9 +7,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/spline/PathSpline.h"
 
 class Stage;
+class StageTrigger;
 
 class WalkableSpline : public engine::Component {
 public:
@@ -25,6 +27,9 @@ public:
     // Rebuilds the path from Points and the stage triggers of the loaded scenes.
     void Build();
     void OnTriggerStage(Stage* stage);
+    // The first stage whose trigger lies beyond `percent` along the path, and the trigger's percent
+    // (what the camera turns toward while the player walks there); null past the last one.
+    Stage* StageAhead(double percent, double* stagePercent = nullptr) const;
 
     static constexpr const char* kTriggerGroup = "Stage triggers";
 
@@ -34,5 +39,10 @@ public:
     bool WantsLateUpdate() const override { return false; }
 
 private:
+    struct Stop {
+        double percent;
+        engine::Ref<StageTrigger> trigger;
+    };
     engine::PathSpline spline;
+    std::vector<Stop> stops;  // by percent
 };
