@@ -113,9 +113,12 @@ void Player::Footstep() {
 
 void Player::UpdateMove() {
     engine::Transform& t = GetTransform();
-    // He waits with the start screen for the first touch.
+    // He waits with the start screen for the first touch, and while the shop opened from it is up
+    // (walking on behind the shop took him through the level's first stop unseen).
     if (Controllers::GameController* gc = gameController.Get();
-        gc && gc->gameModel && (gc->GameModel().State == Models::GameState::StartMenu || gc->GameModel().State == Models::GameState::Loading)) {
+        gc && gc->gameModel &&
+        (gc->GameModel().State == Models::GameState::StartMenu || gc->GameModel().State == Models::GameState::Loading ||
+         gc->GameModel().State == Models::GameState::Shop)) {
         prevPosition = t.Position();
         return;
     }

@@ -47,6 +47,25 @@ TEST_F(PlayerTest, WalksAtConstantSpeedAlongThePathAndStopsAtItsEnd) {
     EXPECT_EQ(p->GetState(), Player::State::Move);
 }
 
+// He walks only once the level is played: on the start screen, while a level loads and while the
+// shop opened from the start screen is up he stays where he stands.
+TEST_F(PlayerTest, WaitsOnTheStartScreenAndInTheShopAndWalksInPlay) {
+    Player* p = Walker();
+    Frames(1);
+    struct Case {
+        Models::GameState state;
+        bool walks;
+    };
+    for (Case c : {Case{Models::GameState::StartMenu, false}, Case{Models::GameState::Shop, false},
+                   Case{Models::GameState::Loading, false}, Case{Models::GameState::Game, true}}) {
+        model->SetState(c.state);
+        const float before = p->TraveledDist();
+        Frames(50);
+        if (c.walks) EXPECT_GT(p->TraveledDist() - before, 4.0f) << int(c.state);
+        else EXPECT_EQ(p->TraveledDist(), before) << int(c.state);
+    }
+}
+
 TEST_F(PlayerTest, FootstepsCloseAFixedShareOfTheGapEachFrame) {
     Player* p = Walker();
     Frames(1, 0.05f);
