@@ -118,6 +118,10 @@ void GameModel::SetLevelMoney(int32_t value) {
 void GameModel::AddLevelMoney(int32_t value) {
     LevelMoney = Saturate(int64_t(LevelMoney) + value);
     LevelMoneyChangedEvent.Raise(value);
+    // Coins of the last kills are still flying to the counter when a level is won, and its payout
+    // has already been made: pay them as they land, so the balance, the victory screen's offers and
+    // the extra reward all count the same coins.
+    if (State == GameState::LevelCompleted && value > 0) AddMoney(Saturate(int64_t(LevelMul) * value));
 }
 
 void GameModel::AddMoney(int32_t value) {

@@ -181,6 +181,27 @@ TEST_F(GameControllerTest, ReviveSkipsTheLevelWithoutPayingAndRewardPaysTheRest)
     EXPECT_EQ(Model().Money, 220) << "WinMul 3 times the base payout in total";
 }
 
+TEST_F(GameControllerTest, CoinsLandingAfterAWinArePaidOnceAndTripledWithTheRest) {
+    Boot(false);
+    RunUntilState(GameState::StartMenu);
+    const int32_t start = Model().Money;
+    Model().BeginGame();
+    Model().AddLevelMoney(300);
+    gc->FinishLevel(true, 1);
+    app->Frame();
+    Model().AddLevelMoney(30);  // the last kill's coins reach the counter over the victory screen
+    EXPECT_EQ(Model().Money, start + 330) << "a coin that lands after the payout is not lost";
+    gc->EndLevelReward();
+    EXPECT_EQ(Model().Money, start + 3 * 330) << "the extra reward triples what was paid, no more";
+
+    Model().BeginGame();
+    Model().AddLevelMoney(50);
+    gc->FinishLevel(false, 1);
+    app->Frame();
+    Model().AddLevelMoney(20);
+    EXPECT_EQ(Model().Money, start + 3 * 330) << "a lost level pays nothing, late coins included";
+}
+
 TEST_F(GameControllerTest, LoadRequestsWhileLoadingAreIgnored) {
     Boot(false);
     app->Frame();
