@@ -8,6 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "play/Player.h"
@@ -64,6 +65,8 @@ bool SceneryFader::Ignored(const engine::MeshRenderer& r, const engine::Transfor
 }
 
 void SceneryFader::LateUpdate() {
+    // Nothing is drawn in a headless run: the sight lines would cost the campaign a tenth of its time.
+    if (!engine::Graphics::Accepting()) return;
     if (ignoredLayers < 0) {
         ignoredLayers = 0;
         for (const char* name : kNeverFaded)

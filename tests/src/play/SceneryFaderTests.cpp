@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
@@ -41,6 +42,7 @@ const Piece kPieces[] = {
 class SceneryFaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::Graphics::SetAccepting(true);  // as while a window draws the level
         engine::PhysicsWorld::Get();  // reads the content's layer names
         hero = app.CreateObject("Hero");
         engine::SceneObject* eye = app.CreateObject("Camera");
@@ -60,6 +62,7 @@ protected:
             renderers.push_back(r);
         }
     }
+    void TearDown() override { engine::Graphics::SetAccepting(false); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) app.Frame(1.0f / 60.0f);
     }
