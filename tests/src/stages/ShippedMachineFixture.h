@@ -17,19 +17,12 @@
 #include "play/IInputProvider.h"
 #include "play/InputManager.h"
 #include "screens/rescue/RVStageView.h"
+#include "src/play/LevelFixture.h"
 #include "src/screens/ShippedGameFixture.h"
 #include "stages/Stage.h"
 
-struct ScriptedFinger : IInputProvider {
-    glm::vec3 pos{0.0f};
-    bool held = false, down = false, up = false;
-    glm::vec3 mousePosition() override { return pos; }
-    bool GetMouseButtonUp(int b) override { return b == 0 && up; }
-    bool GetMouseButton(int b) override { return b == 0 && held; }
-    bool GetMouseButtonDown(int b) override { return b == 0 && down; }
-    bool GetKeyDown(engine::Key) override { return false; }
-    bool GetKeyUp(engine::Key) override { return false; }
-};
+// The finger is the level tests' scripted pointer.
+using ScriptedFinger = playtest::ScriptedInput;
 
 class ShippedMachineTest : public ShippedGameTest {
 protected:
