@@ -30,8 +30,12 @@ void __libc_free(void*);
 namespace benchalloc {
 inline std::atomic<long> g_allocs{0};
 inline std::atomic<bool> g_armed{false};
+// Called for each counted allocation when set (AllocTrace.h records where it came from).
+inline void (*g_onAlloc)() = nullptr;
 inline void Note() {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (!g_armed.load(std::memory_order_relaxed)) return;
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (g_onAlloc) g_onAlloc();
 }
 struct Scope {
     Scope() { g_allocs = 0; g_armed = true; }

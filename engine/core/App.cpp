@@ -80,6 +80,7 @@ SceneObject* App::CreateDetached(const std::string& name, Transform* parent, Sce
     if (parent) raw->GetTransform().SetParent(parent, false);
     objects_.push_back(std::move(obj));
     ++structure_;
+    ++made_;
     return raw;
 }
 
@@ -577,18 +578,25 @@ void App::MergePending() {
         return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
     };
     std::sort(pendingComponents_.begin(), pendingComponents_.end(), less);
+    // Merged from the back with the newcomers in a kept list: std::inplace_merge takes a heap
+    // buffer every time, and components join in play (a strip's joints).
     auto merge = [&](std::vector<Component*>& list, bool (Component::*wants)() const) {
-        size_t mid = list.size();
+        std::vector<Component*>& added = mergeScratch_;
+        added.clear();
         for (Component* c : pendingComponents_)
-            if ((c->*wants)()) list.push_back(c);
-        if (list.size() != mid) std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), less);
+            if (!wants || (c->*wants)()) added.push_back(c);
+        if (added.empty()) return;
+        size_t i = list.size(), j = added.size();
+        list.resize(i + j);
+        for (size_t k = list.size(); j > 0;) {
+            if (i > 0 && less(added[j - 1], list[i - 1])) list[--k] = list[--i];
+            else list[--k] = added[--j];
+        }
     };
     merge(updateList_, &Component::WantsUpdate);
     merge(fixedList_, &Component::WantsFixedUpdate);
     merge(lateList_, &Component::WantsLateUpdate);
-    size_t mid = startQueue_.size();
-    startQueue_.insert(startQueue_.end(), pendingComponents_.begin(), pendingComponents_.end());
-    std::inplace_merge(startQueue_.begin(), startQueue_.begin() + static_cast<std::ptrdiff_t>(mid), startQueue_.end(), less);
+    merge(startQueue_, nullptr);
     pendingComponents_.clear();
 }
 

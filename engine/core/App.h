@@ -60,6 +60,9 @@ public:
     // Moves a root object into the run-long scene so level loads do not destroy it.
     void DontDestroyOnLoad(SceneObject* obj);
     size_t ObjectCount() const { return objects_.size(); }
+    // Objects made since the App began (with ObjectCount, tells a frame that made and destroyed
+    // one apart from a frame that did neither).
+    uint64_t ObjectsMade() const { return made_; }
 
     // Components of a type, in creation order. The answers are kept per type until an object or
     // component is added, destroyed, adopted, activated or deactivated, so asking every frame costs
@@ -192,6 +195,7 @@ private:
     bool quit_ = false;
     double accumulator_ = 0.0;
     uint64_t sequence_ = 0;
+    uint64_t made_ = 0;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     // Per-hook lists in update order (execution order, then creation), so a frame only visits
@@ -201,6 +205,7 @@ private:
     std::vector<Component*> lateList_;
     std::vector<Component*> startQueue_;        // not started yet
     std::vector<Component*> pendingComponents_;
+    std::vector<Component*> mergeScratch_;      // MergePending's newcomers for one list
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
     struct FlushLists {

@@ -19,20 +19,27 @@ bool CheckFinite(const Rigidbody* rb, const glm::vec3& v, const char* what) {
     Log::Error("Rigidbody on '{0}': {1} is not a number; ignored", rb->GetSceneObject()->GetName(), what);
     return false;
 }
+// The colliders under a body, into a kept list: bodies are enabled and disabled in play (a coin
+// losing its body on the way to the counter).
+std::vector<Collider*>& CollidersBelow(const Rigidbody& rb) {
+    static thread_local std::vector<Collider*> found;
+    rb.GetSceneObject()->GetComponentsInChildren(found, true);
+    return found;
+}
 }  // namespace
 
 void Rigidbody::OnEnable() {
     WorldImpl& w = World();
     w.QueueBody(this);
     // Colliders below now belong to this body (or stop being static scenery).
-    for (Collider* c : GetComponentsInChildren<Collider>(true)) w.QueueCollider(c);
+    for (Collider* c : CollidersBelow(*this)) w.QueueCollider(c);
 }
 
 void Rigidbody::OnDisable() {
     WorldImpl* w = FindWorld();
     if (!w) return;
     w->DetachRigidbody(this);
-    for (Collider* c : GetComponentsInChildren<Collider>(true))
+    for (Collider* c : CollidersBelow(*this))
         if (!c->IsDestroyed()) w->QueueCollider(c);
 }
 

@@ -123,6 +123,7 @@ void TweenManager::Reserve(size_t tweens) {
     while (static_cast<size_t>(chunks_.size()) * kChunkSize < tweens) {
         chunks_.push_back(std::make_unique<TweenSlot[]>(kChunkSize));
     }
+    drivers_.Reserve(tweens);
     active_.reserve(tweens);
     pending_.reserve(tweens);
     dead_.reserve(tweens);
@@ -175,7 +176,7 @@ void TweenManager::Flush() {
 
 // ---- creation ------------------------------------------------------------------------------
 
-Tween TweenManager::Create(std::unique_ptr<detail::TweenDriver> driver, float duration) {
+Tween TweenManager::Create(detail::DriverPool::Ptr driver, float duration) {
     const TweenId id = NewSlot(false);
     TweenSlot& s = Slot(id.index);
     s.driver = std::move(driver);
@@ -190,7 +191,7 @@ Tween TweenManager::RotateTo(std::function<glm::quat()> getter, std::function<vo
 
 Tween TweenManager::RotateBy(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
                              glm::vec3 eulerDegrees, float duration, RotateMode mode) {
-    return Create(std::make_unique<detail::EulerAddDriver>(std::move(getter), std::move(setter), eulerDegrees, mode),
+    return Create(drivers_.Make<detail::EulerAddDriver>(std::move(getter), std::move(setter), eulerDegrees, mode),
                   duration);
 }
 
@@ -208,7 +209,7 @@ Tween TweenManager::Fade(std::function<glm::vec4()> getter, std::function<void(g
 
 Tween TweenManager::Jump(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end,
                          float power, int jumps, float duration) {
-    return Create(std::make_unique<detail::JumpDriver>(std::move(getter), std::move(setter), end, power, jumps),
+    return Create(drivers_.Make<detail::JumpDriver>(std::move(getter), std::move(setter), end, power, jumps),
                   duration);
 }
 
@@ -258,7 +259,7 @@ glm::vec3 FromAngle(float degrees, float magnitude) {
 Tween TweenManager::Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 punch,
                           float duration, int vibrato, float elasticity) {
     const int n = PieceCount(vibrato, duration);
-    return Create(std::make_unique<detail::OffsetChainDriver<glm::vec3>>(
+    return Create(drivers_.Make<detail::OffsetChainDriver<glm::vec3>>(
                       std::move(getter), std::move(setter), PunchOffsets(punch, n, elasticity), GrowingDurations(n)),
                   duration);
 }
@@ -266,7 +267,7 @@ Tween TweenManager::Punch(std::function<glm::vec3()> getter, std::function<void(
 Tween TweenManager::PunchRotation(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
                                   glm::vec3 punchDegrees, float duration, int vibrato, float elasticity) {
     const int n = PieceCount(vibrato, duration);
-    return Create(std::make_unique<detail::OffsetChainDriver<glm::quat>>(std::move(getter), std::move(setter),
+    return Create(drivers_.Make<detail::OffsetChainDriver<glm::quat>>(std::move(getter), std::move(setter),
                                                                          PunchOffsets(punchDegrees, n, elasticity),
                                                                          GrowingDurations(n)),
                   duration);
@@ -322,7 +323,7 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
     const int n = PieceCount(vibrato, duration);
     auto offsets = ShakeOffsets([this] { return NextRandom(); }, n, glm::vec3(strength), randomness, fadeOut,
                                 ignoreZAxis, false);
-    return Create(std::make_unique<detail::OffsetChainDriver<glm::vec3>>(
+    return Create(drivers_.Make<detail::OffsetChainDriver<glm::vec3>>(
                       std::move(getter), std::move(setter), std::move(offsets),
                       fadeOut ? GrowingDurations(n) : EqualDurations(n)),
                   duration);
@@ -332,7 +333,7 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
                           glm::vec3 strength, int vibrato, float randomness, bool fadeOut) {
     const int n = PieceCount(vibrato, duration);
     auto offsets = ShakeOffsets([this] { return NextRandom(); }, n, strength, randomness, fadeOut, false, true);
-    return Create(std::make_unique<detail::OffsetChainDriver<glm::vec3>>(
+    return Create(drivers_.Make<detail::OffsetChainDriver<glm::vec3>>(
                       std::move(getter), std::move(setter), std::move(offsets),
                       fadeOut ? GrowingDurations(n) : EqualDurations(n)),
                   duration);
@@ -343,7 +344,7 @@ Tween TweenManager::ShakeRotation(std::function<glm::quat()> getter, std::functi
                                   bool fadeOut) {
     const int n = PieceCount(vibrato, duration);
     auto offsets = ShakeOffsets([this] { return NextRandom(); }, n, strengthDegrees, randomness, fadeOut, false, true);
-    return Create(std::make_unique<detail::OffsetChainDriver<glm::quat>>(
+    return Create(drivers_.Make<detail::OffsetChainDriver<glm::quat>>(
                       std::move(getter), std::move(setter), std::move(offsets),
                       fadeOut ? GrowingDurations(n) : EqualDurations(n)),
                   duration);

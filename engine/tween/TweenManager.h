@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/tween/DriverPool.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenDriver.h"
 
@@ -44,14 +45,14 @@ public:
              T end, float duration) {
         static_assert(detail::TweenValueTraits<T>::kSupported,
                       "tweenable types: float, double, glm::vec2/vec3/vec4, glm::quat");
-        return Create(std::make_unique<detail::ValueDriver<T>>(std::move(getter), std::move(setter), end), duration);
+        return Create(drivers_.Make<detail::ValueDriver<T>>(std::move(getter), std::move(setter), end), duration);
     }
     // A tween with a fixed start value (a "virtual" tween when the setter drives something else).
     template <class T>
     Tween FromTo(T start, T end, std::type_identity_t<std::function<void(T)>> setter, float duration) {
         static_assert(detail::TweenValueTraits<T>::kSupported,
                       "tweenable types: float, double, glm::vec2/vec3/vec4, glm::quat");
-        return Create(std::make_unique<detail::ValueDriver<T>>(start, end, std::move(setter)), duration);
+        return Create(drivers_.Make<detail::ValueDriver<T>>(start, end, std::move(setter)), duration);
     }
     // Rotation to `end` along the shortest arc.
     Tween RotateTo(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end,
@@ -143,7 +144,7 @@ private:
         uint32_t generation;
     };
 
-    Tween Create(std::unique_ptr<detail::TweenDriver> driver, float duration);
+    Tween Create(detail::DriverPool::Ptr driver, float duration);
     TweenId NewSlot(bool sequence);
     detail::TweenSlot& Slot(uint32_t index);
     const detail::TweenSlot& Slot(uint32_t index) const;
@@ -175,6 +176,7 @@ private:
     static constexpr uint32_t kChunkBits = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
+    detail::DriverPool drivers_;  // before the slots: their drivers go back to it
     std::vector<std::unique_ptr<detail::TweenSlot[]>> chunks_;
     uint32_t slotCount_ = 0;
     std::vector<uint32_t> freeList_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/tween/DriverPool.h"
 #include "engine/tween/TweenDriver.h"
 
 namespace engine::detail {
@@ -46,7 +47,7 @@ struct TweenSlot {
     const void* target = nullptr;
     std::function<bool()> link;
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill, onRewind;
-    std::unique_ptr<TweenDriver> driver;
+    DriverPool::Ptr driver;
 
     // Sequences.
     std::vector<SequenceEntry> entries;

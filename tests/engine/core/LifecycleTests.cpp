@@ -37,6 +37,33 @@ TEST_F(Lifecycle, ExecutionOrderPutsEarlyComponentsFirstRegardlessOfCreation) {
     EXPECT_LT(Journal::IndexOf("early.LateUpdate"), Journal::IndexOf("late.LateUpdate"));
 }
 
+// Components added while the lists are already running take their place by execution order,
+// then by creation, among the ones there (a strip's joints join in play).
+TEST_F(Lifecycle, ComponentsAddedInPlayJoinTheRunningListsInOrder) {
+    auto add = [&](bool early, const char* label) {
+        Recorder* r = early ? app.CreateObject(label)->AddComponent<EarlyRecorder>()
+                            : app.CreateObject(label)->AddComponent<Recorder>();
+        r->Label = label;
+    };
+    add(false, "late1");
+    add(true, "early1");
+    add(false, "late2");
+    app.Frame();
+    add(false, "late3");
+    add(true, "early2");
+    add(true, "early3");
+    add(false, "late4");
+    app.Frame();
+    Journal::Lines().clear();
+    app.Frame();
+    const std::vector<std::string> order = {"early1", "early2", "early3", "late1", "late2", "late3", "late4"};
+    for (const char* hook : {".Update", ".LateUpdate"}) {
+        for (size_t i = 0; i + 1 < order.size(); ++i)
+            EXPECT_LT(Journal::IndexOf(order[i] + hook), Journal::IndexOf(order[i + 1] + hook)) << order[i] << hook;
+        for (const std::string& label : order) EXPECT_EQ(Journal::Count(label + hook), 1u) << label << hook;
+    }
+}
+
 TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndHandlesThenReadNull) {
     engine::SceneObject* o = app.CreateObject("Victim");
     auto* r = o->AddComponent<Recorder>();

@@ -90,3 +90,48 @@ TEST(TweenAllocation, SteadyFramesAllocateNothing) {
     EXPECT_GT(callbacks, 2);
     EXPECT_EQ(tm.ActiveCount(), 1000u + 200u + 50u + 1u);
 }
+
+// Tweens made in play (a coin turning to the camera, a value counting up, a jump) and released
+// when they end: once as many have lived at once as the game's busiest moment, making more takes
+// their storage back instead of the heap.
+TEST(TweenAllocation, TweensMadeAndReleasedInPlayReuseTheirStorage) {
+    if (!WRAP_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under sanitizers";
+    TweenManager tm;
+    float value = 0.0f;
+    glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::vec3 pos(0.0f);
+    int completed = 0;
+    auto makeBurst = [&] {
+        float* v = &value;
+        glm::quat* q = &turn;
+        glm::vec3* p = &pos;
+        int* done = &completed;
+        tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 10.0f, 0.1f).OnComplete([done] { ++*done; });
+        tm.RotateTo([q] { return *q; }, [q](glm::quat r) { *q = r; }, glm::quat(0.0f, 0.0f, 1.0f, 0.0f), 0.1f)
+            .SetEase(EaseType::OutBack);
+        tm.Jump([p] { return *p; }, [p](glm::vec3 x) { *p = x; }, glm::vec3(1.0f), 0.5f, 1, 0.1f);
+        tm.RotateBy([q] { return *q; }, [q](glm::quat r) { *q = r; }, glm::vec3(0.0f, 90.0f, 0.0f), 0.1f);
+    };
+    auto play = [&](int bursts) {
+        for (int i = 0; i < bursts; ++i) {
+            makeBurst();
+            for (int f = 0; f < 12; ++f) tm.Update(1.0f / 60.0f, 1.0f / 60.0f);  // each burst ends
+        }
+    };
+    // Warm-up: two bursts alive at once at most, as below.
+    makeBurst();
+    play(3);
+    for (int f = 0; f < 12; ++f) tm.Update(1.0f / 60.0f, 1.0f / 60.0f);
+    ASSERT_EQ(tm.ActiveCount(), 0u);
+
+    g_allocations = 0;
+    g_counting = true;
+    makeBurst();
+    play(50);
+    g_counting = false;
+    for (int f = 0; f < 12; ++f) tm.Update(1.0f / 60.0f, 1.0f / 60.0f);
+    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_EQ(completed, 4 + 51);
+    EXPECT_EQ(tm.ActiveCount(), 0u);
+    EXPECT_FLOAT_EQ(value, 10.0f);
+}
