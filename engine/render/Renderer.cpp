@@ -122,12 +122,19 @@ public:
         if (!v || count < 3) return;
         count -= count % 3;
         if (!texture) texture = Texture::White().get();
+        // A triangle whose corners are all fully transparent leaves the frame as it is (the UI
+        // blends by source alpha), but a software GL still shades and blends every pixel it
+        // covers: a screen-sized invisible panel cost more than the whole 3D scene.
+        const size_t start = vertices.size();
+        for (size_t i = 0; i < count; i += 3)
+            if (v[i].color.a > 0.0f || v[i + 1].color.a > 0.0f || v[i + 2].color.a > 0.0f) vertices.insert(vertices.end(), v + i, v + i + 3);
+        const size_t added = vertices.size() - start;
+        if (added == 0) return;
         if (!cmds.empty() && cmds.back().texture == texture && cmds.back().clip == clip) {
-            cmds.back().count += count;
+            cmds.back().count += added;
         } else {
-            cmds.push_back({texture, clip, vertices.size(), count});
+            cmds.push_back({texture, clip, start, added});
         }
-        vertices.insert(vertices.end(), v, v + count);
     }
     glm::vec2 MeasureText(const std::string& utf8, float pixelSize, const Font* font) override {
         Font* f = font ? const_cast<Font*>(font) : Font::Default().get();

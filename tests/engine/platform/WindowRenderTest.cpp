@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -513,4 +514,45 @@ TEST(Headless, RendererWithoutAContextDrawsNothingAndScreenshotsFailQuietly) {
     EXPECT_FALSE(r->ReadPixels(px, w, h));
     // Visibility still follows the camera, so gameplay that asks works the same.
     EXPECT_TRUE(FindObjectOfType<MeshRenderer>()->IsVisible());
+}
+
+// UI triangles whose corners are all fully transparent change no pixel, so they are not sent to
+// the GL at all (a software rasteriser would blend every pixel they cover); a triangle with any
+// corner showing is drawn whole, and the picture is the same either way.
+TEST_F(WindowFixture, FullyTransparentUiTrianglesAreNotDrawn) {
+    SceneObject* camObj = app.CreateObject("Camera");
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->ClearFlags = CameraClearFlags::SolidColor;
+    cam->BackgroundColor = glm::vec4(0.2f, 0.4f, 0.6f, 1);
+    // Per corner alpha of a screen-sized quad (two triangles), drawn as the only UI.
+    std::array<float, 6> alphas{};
+    renderer->SetOverlayCallback([&](IUiPainter& p) {
+        const glm::vec2 a(0, 0), b(540, 0), c(540, 960), d(0, 960);
+        UiVertex v[6] = {{a, {0, 0}, {1, 0, 0, alphas[0]}}, {b, {0, 0}, {1, 0, 0, alphas[1]}}, {c, {0, 0}, {1, 0, 0, alphas[2]}},
+                         {a, {0, 0}, {1, 0, 0, alphas[3]}}, {c, {0, 0}, {1, 0, 0, alphas[4]}}, {d, {0, 0}, {1, 0, 0, alphas[5]}}};
+        p.DrawTriangles(v, 6, nullptr, glm::vec4(0, 0, -1, -1));
+    });
+    const glm::vec4 all(0, 0, 540, 960);
+    alphas = {};
+    Picture invisible = Frame();
+    EXPECT_EQ(renderer->Stats().uiDrawCalls, 0);
+    renderer->SetOverlayCallback({});
+    Picture bare = Frame();
+    EXPECT_EQ(invisible.Difference(bare, all), 0.0f) << "leaving the invisible quad out changed the picture";
+
+    renderer->SetOverlayCallback([&](IUiPainter& p) {
+        const glm::vec2 a(0, 0), b(540, 0), c(540, 960), d(0, 960);
+        UiVertex v[6] = {{a, {0, 0}, {1, 0, 0, alphas[0]}}, {b, {0, 0}, {1, 0, 0, alphas[1]}}, {c, {0, 0}, {1, 0, 0, alphas[2]}},
+                         {a, {0, 0}, {1, 0, 0, alphas[3]}}, {c, {0, 0}, {1, 0, 0, alphas[4]}}, {d, {0, 0}, {1, 0, 0, alphas[5]}}};
+        p.DrawTriangles(v, 6, nullptr, glm::vec4(0, 0, -1, -1));
+    });
+    alphas = {0, 0, 1, 0, 0, 0};  // one corner of the first triangle shows, none of the second
+    Picture oneCorner = Frame();
+    EXPECT_EQ(renderer->Stats().uiDrawCalls, 1);
+    // Near the visible corner (top right) the red shows; the other triangle (top left) is untouched.
+    EXPECT_GT(oneCorner.Mean({530, 880}).r, 0.8f);
+    EXPECT_LT(oneCorner.Difference(bare, glm::vec4(0, 600, 100, 300)), 0.01f);
+    alphas = {1, 1, 1, 1, 1, 1};
+    EXPECT_GT(Frame().Mean({270, 480}).r, 0.95f);
+    renderer->SetOverlayCallback({});
 }
