@@ -328,9 +328,14 @@ const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInacti
             Component* c = owned.get();
             if (c->destroyed_ || c->finalized_) continue;
             // The cast of one concrete class always moves the pointer by the same amount.
-            auto [it, fresh] = list.casts.try_emplace(&typeid(*c), kNoCast);
-            if (fresh)
-                if (void* t = cast(c)) it->second = static_cast<char*>(t) - reinterpret_cast<char*>(c);
+            const std::type_info* type = &typeid(*c);
+            if (list.casts.capacity() == 0) list.casts.reserve(TypeRegistry::Get().Count() + 16);
+            auto it = std::lower_bound(list.casts.begin(), list.casts.end(), type,
+                                       [](const auto& entry, const std::type_info* t) { return std::less<>{}(entry.first, t); });
+            if (it == list.casts.end() || it->first != type) {
+                void* t = cast(c);
+                it = list.casts.insert(it, {type, t ? static_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast});
+            }
             if (it->second != kNoCast) list.found.push_back(reinterpret_cast<char*>(c) + it->second);
         }
     }
@@ -686,7 +691,7 @@ void App::Frame(float dt) {
 // ----------------------------------------------------------------------------------- routines
 
 RoutineHandle App::StartRoutine(Component* owner, Routine r) {
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(BlockPool::Allocator<RoutineState>{});
     RoutineHandle handle(state);
     Routine::Handle h = r.Release();
     if (!h || !owner || owner->destroyed_ || !owner->owner_->ActiveInHierarchy()) {

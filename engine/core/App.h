@@ -184,8 +184,9 @@ private:
         uint64_t structure = 0;  // 0: never filled
         std::vector<void*> found;
         // What the cast does to each concrete class met so far (an offset, or kNoCast), so a refill
-        // casts each class once instead of every component.
-        std::unordered_map<const std::type_info*, std::ptrdiff_t> casts;
+        // casts each class once instead of every component. Sorted by class; room for every
+        // registered class is made at the first fill, so a class first met in play adds no node.
+        std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> casts;
     };
 
     AppConfig config_;

@@ -136,6 +136,7 @@ public:
     // The registered info of an object's dynamic type, walking up to the nearest registered base.
     const TypeInfo* OfObject(const Object* o) const;
     std::vector<const TypeInfo*> All() const;
+    size_t Count() const { return types_.size(); }
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/BlockPool.h"
+
 namespace engine {
 
 // Shared between the scheduler and whoever keeps a handle to the routine.
@@ -40,6 +42,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from the block pool: routines are started in play all the time.
+        static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, size_t size) noexcept { BlockPool::Free(frame, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

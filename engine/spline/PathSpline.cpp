@@ -498,7 +498,14 @@ int PathSpline::CheckTriggers(double from, double to, bool includeStart, std::ve
         }
     }
     // Copy the list: a callback may move the path (and check triggers again).
-    const std::vector<Crossing> order = crossings_;
+    if (firing_.size() <= firingDepth_) firing_.resize(firingDepth_ + 1);
+    std::vector<Crossing>& order = firing_[firingDepth_];
+    order.assign(crossings_.begin(), crossings_.end());
+    struct Nest {
+        size_t& depth;
+        explicit Nest(size_t& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+    } nest(firingDepth_);
     int fired = 0;
     for (const Crossing& c : order) {
         // Callbacks may change the groups: look each trigger up again.

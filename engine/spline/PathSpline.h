@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ private:
         size_t index;
     };
     std::vector<Crossing> crossings_;
+    // The crossings being fired, one kept list per nesting of CheckTriggers (a callback may move
+    // the path and check again), so a trigger crossed in play costs no allocation.
+    std::deque<std::vector<Crossing>> firing_;  // a deque: growing it keeps the outer lists in place
+    size_t firingDepth_ = 0;
 };
 
 }  // namespace engine

@@ -138,6 +138,13 @@ TweenId TweenManager::NewSlot(bool sequence) {
     } else {
         if (static_cast<size_t>(slotCount_) == chunks_.size() * kChunkSize) {
             chunks_.push_back(std::make_unique<TweenSlot[]>(kChunkSize));
+            // Room for every slot in the lists a slot passes through, so killing and releasing
+            // tweens never grows them.
+            const size_t slots = chunks_.size() * kChunkSize;
+            freeList_.reserve(slots);
+            dead_.reserve(slots);
+            active_.reserve(slots);
+            pending_.reserve(slots);
         }
         index = slotCount_++;
     }

@@ -368,7 +368,9 @@ void Enemy::SetAnger() {
         engine::Ref<engine::SceneObject> icon = AngerIcon;
         const glm::vec3 at = icon->GetTransform().LocalPosition();
         auto& tweens = engine::TweenManager::Instance();
-        engine::Tween jump = tweens.Jump([icon, at] { return icon ? icon->GetTransform().LocalPosition() : at; },
+        // The getter holds the handle alone, small enough to keep in the callable itself; a gone
+        // icon is never written, so what it reads then does not matter.
+        engine::Tween jump = tweens.Jump([icon] { return icon ? icon->GetTransform().LocalPosition() : glm::vec3(0.0f); },
                                          [icon](glm::vec3 p) {
                                              if (icon) icon->GetTransform().SetLocalPosition(p);
                                          },

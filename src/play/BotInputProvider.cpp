@@ -133,6 +133,9 @@ bool HasText(const std::string& words, const char* w) { return words.find(w) != 
 
 BotInputProvider::BotInputProvider(Settings settings) : settings_(settings), rng_(settings.seed ^ 0x9E3779B97F4A7C15ull) {
     buttonScratch_.reserve(64);
+    enemyScratch_.reserve(64);
+    wordsScratch_.reserve(256);
+    bestWords_.reserve(256);
 }
 
 std::shared_ptr<BotInputProvider> BotInputProvider::Install(engine::App& app, Settings settings) {
@@ -340,12 +343,12 @@ void BotInputProvider::Tick(float dt) {
 bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoOnly) {
     engine::UiSystem* ui = engine::UiSystem::Current();
     if (!ui) return false;
-    buttonScratch_.clear();
-    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) buttonScratch_.push_back(b);
+    engine::App::Current()->CollectObjectsOfType(buttonScratch_);
     engine::Button* best = nullptr;
     glm::vec2 bestAt{0.0f};
     int bestScore = 0;
-    std::string bestWords;
+    std::string& bestWords = bestWords_;  // kept lists: the bot looks at the buttons often
+    bestWords.clear();
     for (engine::Button* b : buttonScratch_) {
         if (!b->IsInteractable()) continue;
         if (Kernel::Advertising::LocalAdOverlay::Owns(b)) continue;  // the ads' own buttons (banner, skip)
@@ -358,7 +361,8 @@ bool BotInputProvider::PressBestButton(bool inLevel, bool closeOnly, bool videoO
         // Only a button the finger would really hit: the top-most element there is it or its child.
         engine::Graphic* hit = ui->Raycast(centre);
         if (!hit || !IsUnder(&hit->GetTransform(), &b->GetTransform())) continue;
-        std::string words;
+        std::string& words = wordsScratch_;
+        words.clear();
         AppendWords(b->GetName(), words);
         if (engine::Transform* parent = b->GetTransform().Parent()) AppendWords(parent->GetSceneObject()->GetName(), words);
         CollectTexts(b->GetTransform(), words, 0);
@@ -418,7 +422,8 @@ Stage* BotInputProvider::RunningStage() const {
     }
     if (!player_ || player_.Id() != stagesOf_) {
         stages_.clear();
-        for (Stage* s : engine::FindObjectsOfType<Stage>(true)) stages_.emplace_back(s);
+        engine::App::Current()->CollectObjectsOfType(stageScratch_, true);
+        for (Stage* s : stageScratch_) stages_.emplace_back(s);
         stagesOf_ = player_.Id();
     }
     Stage* running = nullptr;

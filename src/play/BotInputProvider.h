@@ -140,6 +140,7 @@ private:
     mutable std::vector<Enemy*> enemyScratch_;  // a stage's enemies, refilled where they are read
     // The level's stages in creation order, gathered once per player (a level load brings a new one).
     mutable std::vector<engine::Ref<Stage>> stages_;
+    mutable std::vector<Stage*> stageScratch_;
     mutable engine::ObjectId stagesOf_{};
     engine::Ref<Enemy> lastTarget_;
     glm::vec3 lastTargetPos_{0.0f};
@@ -149,4 +150,5 @@ private:
     int32_t buttonsPressed_ = 0;
     std::string lastButton_;
     std::vector<engine::Button*> buttonScratch_;
+    std::string wordsScratch_, bestWords_;
 };

@@ -20,7 +20,7 @@ static engine::TypeBuilder<WorldToUi> reg_ = engine::TypeBuilder<WorldToUi>("Wor
                                                  .Field("audioDelay", &WorldToUi::audioDelay);
 
 namespace {
-constexpr size_t kFlightCapacity = 64;  // a few bursts in the air at once without reallocating
+constexpr size_t kFlightCapacity = 256;  // a level's bursts in the air at once without reallocating
 }
 
 WorldToUi* WorldToUi::GetWorldToUI(const std::string& wanted) {

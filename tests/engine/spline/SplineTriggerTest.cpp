@@ -215,3 +215,26 @@ TEST(SplineFollower, LoopsAroundAClosedPath) {
     follower.Advance(40.0);
     EXPECT_EQ(laps, 2);
 }
+
+// A callback that moves on along the path checks the triggers again inside the outer check (a
+// stage stopping the walker); the outer check then goes on with the crossings it found, in order.
+TEST(SplineTrigger, ACallbackThatChecksAgainFiresTheInnerCrossingsFirstAndTheOuterOnesGoOn) {
+    PathSpline path = Straight50();
+    Log log;
+    auto& g = path.AddTriggerGroup("g");
+    g.AddTrigger("a", 0.2, [&] {
+        log.push_back("a");
+        path.CheckTriggers(0.6, 0.8);  // nested: fires e
+        path.CheckTriggers(0.8, 0.95);  // nested again at the same depth: fires f
+    });
+    g.AddTrigger("b", 0.3, [&] { log.push_back("b"); });
+    g.AddTrigger("c", 0.4, [&] {
+        log.push_back("c");
+        path.CheckTriggers(0.95, 1.0);  // nested from a later crossing: fires end
+    });
+    g.AddTrigger("e", 0.7, [&] { log.push_back("e"); });
+    g.AddTrigger("f", 0.9, [&] { log.push_back("f"); });
+    g.AddTrigger("end", 0.99, [&] { log.push_back("end"); });
+    EXPECT_EQ(path.CheckTriggers(0.1, 0.5), 3);
+    EXPECT_EQ(log, (Log{"a", "e", "f", "b", "c", "end"}));
+}
