@@ -643,8 +643,10 @@ class Level:
                 fail(f"{where}.walls[{j}]", "a wall is [x, z, width, height, depth] with an optional yaw")
             x, z, w, h, dd = wdesc[:5]
             yaw = wdesc[5] if len(wdesc) == 6 else 0
-            children.append(box(f"Wall{j + 1}", [x, h / 2, z], [w, h, dd], self.color("wall", "b8a48c"), layer="Obstacle",
-                                rot=[0, yaw, 0]))
+            wall = box(f"Wall{j + 1}", [x, h / 2, z], [w, h, dd], self.color("wall", "b8a48c"), layer="Obstacle", rot=[0, yaw, 0])
+            # Cut out of the navigation mesh, so angry enemies run round it instead of through it.
+            wall["components"].append({"type": "NavMeshSource"})
+            children.append(wall)
         for j, c in enumerate(s.get("crates", [])):
             if len(c) not in (3, 4):
                 fail(f"{where}.crates[{j}]", "a crate is [x, z, size] with an optional height to stand at")
