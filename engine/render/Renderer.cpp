@@ -1046,22 +1046,34 @@ void Renderer::Render() {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
-        if (cam->ClearFlags == CameraClearFlags::Skybox) {
+        // The sky goes after the solid scenery, where the depth test leaves only the pixels that
+        // nothing covers to shade: most of a game view is ground and scenery, and a software GL
+        // pays for every pixel a full-screen draw reaches. It stays first if something in the
+        // solid band does not write depth (the sky would paint over it).
+        bool skyPending = cam->ClearFlags == CameraClearFlags::Skybox && RenderSettings::Skybox();
+        bool skyLast = skyPending;
+        for (const DrawItem& it : d.items) {
+            if (it.queue >= RenderQueue::kTransparentFrom) break;
+            if (!it.shader->zWrite) skyLast = false;
+        }
+        auto drawSky = [&](bool depthTested) {
+            skyPending = false;
             auto sky = RenderSettings::Skybox();
             const Shader* s = nullptr;
-            if (sky && d.BindMaterial(*sky, s, false)) {
-                d.SetZWrite(false);
-                d.SetCull(CullMode::Off);
-                d.SetBlend(BlendMode::Opaque);
-                glDisable(GL_DEPTH_TEST);
-                glBindVertexArray(d.emptyVao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++stats_.drawCalls;
-                glEnable(GL_DEPTH_TEST);
-            }
-        }
+            if (!sky || !d.BindMaterial(*sky, s, false)) return;
+            d.SetZWrite(false);
+            d.SetCull(CullMode::Off);
+            d.SetBlend(BlendMode::Opaque);
+            if (!depthTested) glDisable(GL_DEPTH_TEST);
+            glBindVertexArray(d.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.drawCalls;
+            glEnable(GL_DEPTH_TEST);
+        };
+        if (skyPending && !skyLast) drawSky(false);
         for (size_t i = 0; i < d.items.size();) {
             const DrawItem& a = d.items[i];
+            if (skyPending && a.queue >= RenderQueue::kTransparentFrom) drawSky(true);
             size_t j = i + 1, count = a.matrixCount;
             while (j < d.items.size() && d.items[j].material == a.material && d.items[j].mesh == a.mesh && d.items[j].subMesh == a.subMesh &&
                    d.items[j].queue == a.queue && d.items[j].receiveShadows == a.receiveShadows && d.items[j].opacity == a.opacity &&
@@ -1076,6 +1088,7 @@ void Renderer::Render() {
             }
             i = j;
         }
+        if (skyPending) drawSky(true);
     }
 
     if (scaled) {

@@ -556,3 +556,50 @@ TEST_F(WindowFixture, FullyTransparentUiTrianglesAreNotDrawn) {
     EXPECT_GT(Frame().Mean({270, 480}).r, 0.95f);
     renderer->SetOverlayCallback({});
 }
+
+// The sky is drawn after the solid scenery, into the pixels nothing solid covers: solid things
+// stay in front of it, see-through ones still blend over it, and a solid-band look that writes no
+// depth is not painted over.
+TEST_F(WindowFixture, TheSkyShowsOnlyWhereNothingSolidIsAndSeeThroughThingsBlendOverIt) {
+    SceneObject* camObj = app.CreateObject("Camera");
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->ClearFlags = CameraClearFlags::Skybox;
+    cam->BackgroundColor = glm::vec4(0, 0, 0, 1);
+    auto sky = std::make_shared<Material>("Sky");
+    const glm::vec4 horizon(0.9f, 0.6f, 0.2f, 1), overhead(0.1f, 0.2f, 0.9f, 1);
+    sky->SetColor("_Color1", horizon);
+    sky->SetColor("_Color2", overhead);
+    RenderSettings::SetSkybox(sky);
+    // Quads (one layer, facing the camera either way as these looks do not cull).
+    auto box = [&](const char* name, glm::vec3 at, const char* shader, glm::vec4 colour) {
+        SceneObject* o = app.CreateObject(name);
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<MeshFilter>()->Mesh = MeshPrimitives::Quad();
+        auto m = std::make_shared<Material>(shader);
+        m->SetColor(colour);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return m;
+    };
+    box("Solid", glm::vec3(0, -1.5f, 6), "Unlit", glm::vec4(0, 1, 0, 1));
+    box("SeeThrough", glm::vec3(0, 1.5f, 6), "Sprite", glm::vec4(1, 1, 1, 0.5f));
+    box("NoDepth", glm::vec3(2.0f, 1.5f, 6), "Particle", glm::vec4(1, 0, 1, 1));
+    auto screen = [&](glm::vec3 p) { return glm::vec2(cam->WorldToScreenPoint(p)); };
+
+    Picture p = Frame();
+    EXPECT_GT(p.Mean(screen({0, -1.5f, 6})).g, 0.95f) << "the solid box is in front of the sky";
+    EXPECT_LT(glm::length(p.Mean({20, 200}) - glm::vec3(horizon)), 0.02f) << "below the horizon the sky is its horizon colour";
+    const glm::vec3 top = p.Mean({20, 950});
+    EXPECT_GT(top.b, top.r) << "overhead it turns to the upper colour";
+    const glm::vec3 behind = p.Mean({20, screen({0, 1.5f, 6}).y});
+    EXPECT_LT(glm::length(p.Mean(screen({0, 1.5f, 6})) - (glm::vec3(0.5f) + 0.5f * behind)), 0.05f)
+        << "the see-through box blends over the sky behind it";
+    // Moved into the solid band, a look that writes no depth keeps the sky first, under it.
+    auto noDepth = box("NoDepthSolidBand", glm::vec3(-2.0f, 1.5f, 6), "Particle", glm::vec4(1, 0, 1, 1));
+    noDepth->SetRenderQueue(2000);
+    p = Frame();
+    const glm::vec3 magenta = p.Mean(screen({-2.0f, 1.5f, 6}));
+    EXPECT_GT(magenta.r, 0.95f);
+    EXPECT_LT(magenta.g, 0.05f);
+    EXPECT_GT(p.Mean(screen({0, -1.5f, 6})).g, 0.95f);
+    RenderSettings::SetSkybox(nullptr);
+}
