@@ -4,14 +4,15 @@
 #include <vector>
 
 namespace engine {
+namespace detail {
+ObjectSlots g_objectSlots;
+}  // namespace detail
 namespace {
-struct Slot {
-    Object* ptr = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 struct Table {
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
     std::vector<uint32_t> free;
+    void Publish() { detail::g_objectSlots = {slots.data(), static_cast<uint32_t>(slots.size())}; }
 };
 // Never destroyed: objects held by other statics (the asset cache, say) may die at exit after
 // this would have, and each of them still hands its slot back.
@@ -30,6 +31,7 @@ Object::Object() {
     } else {
         ix = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        t.Publish();
     }
     t.slots[ix].ptr = this;
     id_ = {ix, t.slots[ix].generation};
@@ -47,13 +49,5 @@ void Object::InvalidateHandles() {
 }
 
 Object::~Object() { InvalidateHandles(); }
-
-Object* Object::Find(ObjectId id) {
-    if (!id) return nullptr;
-    Table& t = table();
-    if (id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.ptr : nullptr;
-}
 
 }  // namespace engine

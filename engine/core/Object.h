@@ -15,6 +15,22 @@ struct ObjectId {
     explicit operator bool() const { return index != 0; }
 };
 
+class Object;
+
+namespace detail {
+// The handle table as Find reads it: handles are followed many times a frame (every Ref<T>), so
+// the look-up is inline instead of a call into the runtime's library.
+struct ObjectSlot {
+    Object* ptr = nullptr;
+    uint32_t generation = 1;
+};
+struct ObjectSlots {
+    const ObjectSlot* data = nullptr;
+    uint32_t size = 0;
+};
+extern ObjectSlots g_objectSlots;
+}  // namespace detail
+
 class Object {
 public:
     Object();
@@ -27,7 +43,12 @@ public:
     void SetName(std::string n) { name_ = std::move(n); }
 
     // Looks an id up; null once the object is destroyed.
-    static Object* Find(ObjectId id);
+    static Object* Find(ObjectId id) {
+        const detail::ObjectSlots& t = detail::g_objectSlots;
+        if (!id || id.index >= t.size) return nullptr;
+        const detail::ObjectSlot& s = t.data[id.index];
+        return s.generation == id.generation ? s.ptr : nullptr;
+    }
     // Marks the object as gone for every handle, before its memory is released.
     void InvalidateHandles();
 
