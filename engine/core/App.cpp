@@ -50,6 +50,7 @@ App::App(AppConfig config) : config_(std::move(config)) {
     updateList_.reserve(1024);
     pendingComponents_.reserve(256);
     routines_.reserve(256);
+    changeLog_.reserve(kChangeLogRoom);
 }
 
 App::~App() {
@@ -79,7 +80,6 @@ SceneObject* App::CreateDetached(const std::string& name, Transform* parent, Sce
     raw->scene_ = parent ? parent->GetSceneObject()->scene_ : (scene ? scene : (activeScene_ ? activeScene_ : persistent_));
     if (parent) raw->GetTransform().SetParent(parent, false);
     objects_.push_back(std::move(obj));
-    ++structure_;
     ++made_;
     return raw;
 }
@@ -92,7 +92,6 @@ SceneObject* App::CreateObject(const std::string& name, Transform* parent, Scene
 
 void App::ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake) {
     obj->adopted_ = true;
-    ++structure_;
     // Room for a couple of components added in play (a strip's joints on a taped body), so adding
     // one later does not grow the list mid-frame.
     obj->components_.reserve(obj->components_.size() + 2);
@@ -108,12 +107,14 @@ void App::ActivateTree(SceneObject* obj, std::vector<Component*>& toAwake) {
         }
         if (obj->activeInHierarchy_ && !c->awoken_) toAwake.push_back(c.get());
     }
+    NoteObjectChange(obj);
     for (Transform* ch : obj->GetTransform().Children()) ActivateTree(ch->GetSceneObject(), toAwake);
 }
 
 void App::Adopt(const std::vector<SceneObject*>& roots) {
     std::vector<Component*> toAwake;
     for (SceneObject* r : roots) ActivateTree(r, toAwake);
+    startsDue_ = true;
     std::stable_sort(toAwake.begin(), toAwake.end(),
                      [](const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
     for (Component* c : toAwake) {
@@ -128,11 +129,12 @@ void App::Adopt(const std::vector<SceneObject*>& roots) {
 }
 
 void App::OnComponentAttached(Component* c) {
-    ++structure_;
+    NoteComponentChange(c);
     c->sequence_ = ++sequence_;
     if (!c->typeInfo_) c->typeInfo_ = TypeRegistry::Get().OfObject(c);
     c->registered_ = true;
     pendingComponents_.push_back(c);
+    startsDue_ = true;
     if (c->owner_->activeInHierarchy_) {
         c->awoken_ = true;
         c->Awake();
@@ -144,8 +146,9 @@ void App::OnComponentAttached(Component* c) {
 }
 
 void App::OnActiveChanged(SceneObject* obj) {
-    ++structure_;
+    NoteObjectChange(obj);
     if (obj->activeInHierarchy_) {
+        startsDue_ = true;
         // Showing and hiding panels does this many times a frame: one reused list per nesting
         // level (a hook may activate more), sorted in place (stable, no buffer).
         if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
@@ -186,14 +189,14 @@ void App::OnActiveChanged(SceneObject* obj) {
 void App::Destroy(SceneObject* obj) {
     if (!obj || obj->pendingDestroy_) return;
     obj->pendingDestroy_ = true;
-    ++structure_;
+    NoteObjectChange(obj);
     destroyQueue_.push_back(obj);
 }
 
 void App::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     c->destroyed_ = true;
-    ++structure_;
+    NoteComponentChange(c);
     destroyComponentQueue_.push_back(c);
 }
 
@@ -223,7 +226,7 @@ void App::Destroy(SceneObject* obj, float delay) {
 
 void App::DestroyTree(SceneObject* obj, std::vector<Component*>& comps, std::vector<SceneObject*>& objs) {
     obj->pendingDestroy_ = true;
-    ++structure_;
+    NoteObjectChange(obj);
     for (auto& c : obj->components_) comps.push_back(c.get());
     for (Transform* ch : obj->GetTransform().Children()) DestroyTree(ch->GetSceneObject(), comps, objs);
     objs.push_back(obj);
@@ -261,7 +264,6 @@ void App::FlushDestroyed() {
             if (std::find(comps.begin(), comps.end(), c) == comps.end()) comps.push_back(c);
         destroyComponentQueue_.clear();
 
-        ++structure_;
         for (Component* c : comps) {
             c->destroyed_ = true;
             if (c->enabledCalled_) {
@@ -275,7 +277,7 @@ void App::FlushDestroyed() {
             c->owner_->ForgetLookups();
         }
         for (SceneObject* o : objs) o->activeInHierarchy_ = false;
-        ++structure_;
+        for (Component* c : comps) NoteComponentChange(c);
         // Out of the update lists first, then free.
         auto dead = [](Component* c) { return c->finalized_; };
         for (auto* list : {&updateList_, &fixedList_, &lateList_, &startQueue_})
@@ -314,12 +316,65 @@ void App::DontDestroyOnLoad(SceneObject* obj) {
     }
 }
 
+namespace {
+// Class numbers for the typed lists, one per concrete class for the whole process.
+uint32_t ClassNumber(const std::type_info& t) {
+    static std::unordered_map<const std::type_info*, uint32_t> numbers;
+    auto [it, fresh] = numbers.try_emplace(&t, static_cast<uint32_t>(numbers.size() + 1));
+    return it->second;
+}
+}  // namespace
+
+void App::NoteObjectChange(SceneObject* o) {
+    for (auto& c : o->components_) NoteComponentChange(c.get());
+}
+
+void App::NoteComponentChange(Component* c) {
+    if (c->classIndex_ == 0) c->classIndex_ = ClassNumber(typeid(*c));
+    const uint32_t ix = c->classIndex_;
+    if (ix >= classChanges_.size()) {
+        classChanges_.reserve(std::max<size_t>(ix + 1, TypeRegistry::Get().Count() + 16));
+        classChanges_.resize(ix + 1);
+    }
+    ClassChanges& cc = classChanges_[ix];
+    // Lists made since this class last changed learn what their cast does to it while a live one
+    // is at hand, so reading the log never needs a component.
+    for (; cc.listsResolved < typedOrder_.size(); ++cc.listsResolved) {
+        auto [inactive, slot] = typedOrder_[cc.listsResolved];
+        TypedList& list = typed_[inactive ? 1 : 0][slot];
+        if (list.casts.size() <= ix) {
+            list.casts.reserve(std::max<size_t>(ix + 1, TypeRegistry::Get().Count() + 16));
+            list.casts.resize(ix + 1, kUnknownCast);
+        }
+        if (list.casts[ix] != kUnknownCast) continue;
+        void* t = list.cast(c);
+        list.casts[ix] = t ? static_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast;
+    }
+    // Already logged where no list has read yet: every list will see it.
+    if (cc.loggedAt != UINT64_MAX && cc.loggedAt >= changeLogBase_ && cc.loggedAt >= changeLogQueried_) return;
+    if (changeLog_.size() >= kChangeLogRoom) {  // lists that fell this far behind fill again
+        changeLogBase_ += changeLog_.size();
+        changeLog_.clear();
+    }
+    cc.loggedAt = changeLogBase_ + changeLog_.size();
+    changeLog_.push_back(ix);
+}
+
 const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInactive, void* (*cast)(Component*)) const {
     std::vector<TypedList>& lists = typed_[includeInactive ? 1 : 0];
     if (slot >= lists.size()) lists.resize(slot + 1);
     TypedList& list = lists[slot];
-    if (list.structure == structure_) return list.found;
-    constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+    const uint64_t logEnd = changeLogBase_ + changeLog_.size();
+    changeLogQueried_ = logEnd;
+    if (list.structure == 0) {
+        list.cast = cast;
+        typedOrder_.emplace_back(includeInactive, slot);
+    }
+    bool refill = list.structure != structure_ || list.logSeen < changeLogBase_;
+    for (uint64_t p = list.logSeen; !refill && p < logEnd; ++p)
+        refill = list.CastOf(changeLog_[p - changeLogBase_]) != kNoCast;
+    list.logSeen = logEnd;
+    if (!refill) return list.found;
     list.found.clear();
     for (auto& o : objects_) {
         if (o->pendingDestroy_ || !o->adopted_) continue;
@@ -327,16 +382,20 @@ const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInacti
         for (auto& owned : o->components_) {
             Component* c = owned.get();
             if (c->destroyed_ || c->finalized_) continue;
-            // The cast of one concrete class always moves the pointer by the same amount.
-            const std::type_info* type = &typeid(*c);
-            if (list.casts.capacity() == 0) list.casts.reserve(TypeRegistry::Get().Count() + 16);
-            auto it = std::lower_bound(list.casts.begin(), list.casts.end(), type,
-                                       [](const auto& entry, const std::type_info* t) { return std::less<>{}(entry.first, t); });
-            if (it == list.casts.end() || it->first != type) {
-                void* t = cast(c);
-                it = list.casts.insert(it, {type, t ? static_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast});
+            if (c->classIndex_ == 0) c->classIndex_ = ClassNumber(typeid(*c));
+            const uint32_t ix = c->classIndex_;
+            if (list.casts.size() <= ix) {
+                // Room for every registered class at once, so a class first met in play adds none.
+                list.casts.reserve(std::max<size_t>(ix + 1, TypeRegistry::Get().Count() + 16));
+                list.casts.resize(ix + 1, kUnknownCast);
             }
-            if (it->second != kNoCast) list.found.push_back(reinterpret_cast<char*>(c) + it->second);
+            // The cast of one concrete class always moves the pointer by the same amount.
+            std::ptrdiff_t& offset = list.casts[ix];
+            if (offset == kUnknownCast) {
+                void* t = cast(c);
+                offset = t ? static_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoCast;
+            }
+            if (offset != kNoCast) list.found.push_back(reinterpret_cast<char*>(c) + offset);
         }
     }
     list.structure = structure_;
@@ -602,11 +661,13 @@ void App::MergePending() {
     merge(fixedList_, &Component::WantsFixedUpdate);
     merge(lateList_, &Component::WantsLateUpdate);
     merge(startQueue_, nullptr);
+    startsDue_ = true;
     pendingComponents_.clear();
 }
 
 void App::RunStarts() {
-    if (startQueue_.empty()) return;
+    if (startQueue_.empty() || !startsDue_) return;
+    startsDue_ = false;
     // Index loop: Start may add components (they join at the next merge). Components whose object
     // is still inactive wait in the queue.
     size_t keep = 0;

@@ -64,9 +64,10 @@ public:
     // one apart from a frame that did neither).
     uint64_t ObjectsMade() const { return made_; }
 
-    // Components of a type, in creation order. The answers are kept per type until an object or
-    // component is added, destroyed, adopted, activated or deactivated, so asking every frame costs
-    // a scan only after something changed.
+    // Components of a type, in creation order. The answers are kept per type until a component
+    // that is one (or one of a class this type has not met yet) is added, destroyed, adopted,
+    // activated or deactivated, so asking every frame costs a scan only after something changed
+    // for that type: coins, particles and texts made each frame leave the joints' list alone.
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         const std::vector<void*>& found = TypedComponents(detail::ComponentLookupSlot<T>(), includeInactive, &CastTo<T>);
         return found.empty() ? nullptr : static_cast<T*>(found.front());
@@ -83,8 +84,11 @@ public:
         out.reserve(found.size());
         for (void* p : found) out.push_back(static_cast<T*>(p));
     }
-    // Counts object and component changes that can alter what the finds above return.
+    // Makes every find above scan again (a change the App cannot name a component for).
     void NoteStructureChange() { ++structure_; }
+    // A change to `c` (added, destroyed, its object adopted, activated or deactivated) that can
+    // alter what the finds for its class and its bases return.
+    void NoteComponentChange(Component* c);
     // Every live component of every loaded scene, in creation order.
     std::vector<Component*> AllComponents(bool includeInactive = false) const;
     SceneObject* FindObjectByName(const std::string& name) const;
@@ -144,6 +148,7 @@ public:
     // Hooks from SceneObject/Component (not for game code).
     void OnComponentAttached(Component* c);
     void OnActiveChanged(SceneObject* obj);
+    void OnComponentEnabled() { startsDue_ = true; }
 
 private:
     struct RoutineEntry {
@@ -180,19 +185,38 @@ private:
 
     template <class T> static void* CastTo(Component* c) { return dynamic_cast<T*>(c); }
     const std::vector<void*>& TypedComponents(uint32_t slot, bool includeInactive, void* (*cast)(Component*)) const;
+    void NoteObjectChange(SceneObject* o);
+    // What the cast of one concrete class does to its pointer: an offset, or one of these.
+    static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+    static constexpr std::ptrdiff_t kUnknownCast = PTRDIFF_MIN + 1;
     struct TypedList {
-        uint64_t structure = 0;  // 0: never filled
+        uint64_t structure = 0;  // structure_ when last filled; 0: never filled
+        uint64_t logSeen = 0;    // the change log read up to here (absolute position)
+        void* (*cast)(Component*) = nullptr;
         std::vector<void*> found;
-        // What the cast does to each concrete class met so far (an offset, or kNoCast), so a refill
-        // casts each class once instead of every component. Sorted by class; room for every
-        // registered class is made at the first fill, so a class first met in play adds no node.
-        std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> casts;
+        // By class number (Component::classIndex_): what the cast does, so a refill casts each
+        // class once instead of every component, and a change of a class that is not one of
+        // these leaves the list as it is.
+        std::vector<std::ptrdiff_t> casts;
+        std::ptrdiff_t CastOf(uint32_t classIndex) const { return classIndex < casts.size() ? casts[classIndex] : kUnknownCast; }
+    };
+    struct ClassChanges {
+        uint64_t loggedAt = UINT64_MAX;  // last log position of this class; UINT64_MAX: none
+        size_t listsResolved = 0;        // typedOrder_ entries whose cast of this class is known
     };
 
     AppConfig config_;
     App* previous_ = nullptr;
     uint64_t structure_ = 1;
     mutable std::vector<TypedList> typed_[2];  // by lookup slot; [1] includes inactive objects
+    // The typed lists in the order they were first asked for (inactive flag, slot).
+    mutable std::vector<std::pair<bool, uint32_t>> typedOrder_;
+    // Classes of the components changed since the lists last looked, oldest first.
+    static constexpr size_t kChangeLogRoom = 4096;
+    std::vector<uint32_t> changeLog_;
+    uint64_t changeLogBase_ = 0;             // absolute position of changeLog_[0]
+    mutable uint64_t changeLogQueried_ = 0;  // log end at the latest find
+    std::vector<ClassChanges> classChanges_; // by class number
     bool quit_ = false;
     double accumulator_ = 0.0;
     uint64_t sequence_ = 0;
@@ -205,6 +229,10 @@ private:
     std::vector<Component*> fixedList_;
     std::vector<Component*> lateList_;
     std::vector<Component*> startQueue_;        // not started yet
+    // Something may have become startable since the queue was last walked (a component queued,
+    // awoken, enabled, or its object activated); otherwise the walk would start nothing. Hidden
+    // panels and pooled objects wait in the queue for many frames.
+    bool startsDue_ = true;
     std::vector<Component*> pendingComponents_;
     std::vector<Component*> mergeScratch_;      // MergePending's newcomers for one list
     std::vector<SceneObject*> destroyQueue_;

@@ -8,6 +8,7 @@ namespace engine {
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
+    if (e && App::Current()) App::Current()->OnComponentEnabled();
     if (!awoken_ || destroyed_ || !owner_->ActiveInHierarchy()) return;
     if (e && !enabledCalled_) {
         enabledCalled_ = true;

@@ -78,6 +78,7 @@ private:
     bool registered_ = false;      // known to the App's update lists
     bool finalized_ = false;       // OnDestroy ran; about to be deleted
     uint64_t sequence_ = 0;
+    uint32_t classIndex_ = 0;      // a small number per concrete class, given on first need (0: none yet)
 };
 
 }  // namespace engine

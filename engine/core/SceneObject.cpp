@@ -37,7 +37,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c, bool runHo
     raw->owner_ = this;
     components_.push_back(std::move(c));
     ForgetLookups();
-    if (adopted_ && App::Current()) App::Current()->NoteStructureChange();
+    if (adopted_ && App::Current()) App::Current()->NoteComponentChange(raw);
     if (runHooks && adopted_) App::Current()->OnComponentAttached(raw);
     return raw;
 }

@@ -141,6 +141,31 @@ TEST_F(Lifecycle, ComponentOnInactiveObjectAwakesOnFirstActivation) {
     EXPECT_EQ(Journal::Count("r.Start"), 1u);
 }
 
+// A component that cannot start yet waits over idle frames and starts on the first frame after the
+// one change that lets it, whichever that change is.
+TEST_F(Lifecycle, AWaitingComponentStartsOnTheFrameAfterWhatLetsIt) {
+    enum class Hold { InactiveObject, InactiveParent, Disabled };
+    for (Hold hold : {Hold::InactiveObject, Hold::InactiveParent, Hold::Disabled}) {
+        Journal::Lines().clear();
+        engine::SceneObject* parent = app.CreateObject("P");
+        engine::SceneObject* o = app.CreateObject("O", &parent->GetTransform());
+        if (hold == Hold::InactiveObject) o->SetActive(false);
+        if (hold == Hold::InactiveParent) parent->SetActive(false);
+        auto* r = o->AddComponent<Recorder>();
+        if (hold == Hold::Disabled) r->SetEnabled(false);
+        app.CreateObject("Other")->AddComponent<Recorder>()->Label = "other";
+        for (int i = 0; i < 3; ++i) app.Frame();
+        EXPECT_EQ(Journal::Count("r.Start"), 0u) << static_cast<int>(hold);
+        if (hold == Hold::InactiveObject) o->SetActive(true);
+        if (hold == Hold::InactiveParent) parent->SetActive(true);
+        if (hold == Hold::Disabled) r->SetEnabled(true);
+        app.Frame();
+        EXPECT_EQ(Journal::Count("r.Start"), 1u) << static_cast<int>(hold);
+        EXPECT_LT(Journal::IndexOf("r.Start"), Journal::IndexOf("r.Update")) << static_cast<int>(hold);
+        app.DestroyImmediate(parent);
+    }
+}
+
 TEST_F(Lifecycle, ComponentsAddedDuringUpdateJoinNextFrame) {
     struct Spawner : engine::Component {
         int spawned = 0;
@@ -213,6 +238,43 @@ TEST_F(Lifecycle, RememberedFindsFollowEveryChangeOfObjectsAndComponents) {
     EXPECT_EQ(o->GetComponent<Recorder>(), plain) << "found until the end of the frame it was destroyed in";
     app.Frame();
     EXPECT_EQ(o->GetComponent<Recorder>(), early);
+}
+
+// The finds keep their answers per type while other types change; each of these must still show.
+TEST_F(Lifecycle, RememberedFindsFollowChangesOfNewClassesAndLongRunsOfOtherChanges) {
+    struct Unrelated : engine::Component {};
+    struct LateRecorder : Recorder {};  // first met after the lists were filled
+    auto count = [&](bool inactive) { return app.FindObjectsOfType<Recorder>(inactive).size(); };
+    engine::SceneObject* a = app.CreateObject("A");
+    a->AddComponent<Recorder>();
+    EXPECT_EQ(count(false), 1u);
+    EXPECT_EQ(count(true), 1u);
+    EXPECT_EQ(app.FindObjectOfType<Unrelated>(), nullptr);
+
+    // Many changes of another class between two asks, far more than the change log holds.
+    std::vector<engine::SceneObject*> others;
+    for (int i = 0; i < 5000; ++i) {
+        others.push_back(app.CreateObject("U"));
+        others.back()->AddComponent<Unrelated>();
+    }
+    EXPECT_EQ(count(false), 1u);
+    engine::SceneObject* b = app.CreateObject("B");
+    auto* late = b->AddComponent<LateRecorder>();
+    for (int i = 0; i < 5000; ++i) others[static_cast<size_t>(i)]->SetActive(false);
+    EXPECT_EQ(count(false), 2u) << "a class the list never met, then a long run of other changes";
+    EXPECT_EQ(app.FindObjectsOfType<Unrelated>(true).size(), 5000u);
+    EXPECT_EQ(app.FindObjectOfType<Unrelated>(), nullptr);
+
+    b->SetActive(false);
+    EXPECT_EQ(count(false), 1u);
+    EXPECT_EQ(count(true), 2u);
+    others[0]->SetActive(true);
+    EXPECT_NE(app.FindObjectOfType<Unrelated>(), nullptr);
+    app.Destroy(late);
+    EXPECT_EQ(count(true), 1u);
+    // A component attached to an adopted object without its hooks (as a loader does).
+    a->AttachComponent(std::make_unique<LateRecorder>(), false);
+    EXPECT_EQ(count(true), 2u);
 }
 
 }  // namespace
