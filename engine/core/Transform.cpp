@@ -154,13 +154,24 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale written out, and the parent's product taken as affine (every
+    // world matrix here is one): the physics reads every body's pose each step and the animator
+    // moves every bone each frame, and the full 4x4 products were most of the work.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const glm::vec3 c0 = r[0] * localScale_.x, c1 = r[1] * localScale_.y, c2 = r[2] * localScale_.z;
     if (parent_) {
-        world_ = parent_->LocalToWorld() * local;
+        const glm::mat4& p = parent_->LocalToWorld();
+        const glm::vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
+        world_[0] = glm::vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0.0f);
+        world_[1] = glm::vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0.0f);
+        world_[2] = glm::vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0.0f);
+        world_[3] = glm::vec4(p0 * localPosition_.x + p1 * localPosition_.y + p2 * localPosition_.z + p3, 1.0f);
         worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
     } else {
-        world_ = local;
+        world_[0] = glm::vec4(c0, 0.0f);
+        world_[1] = glm::vec4(c1, 0.0f);
+        world_[2] = glm::vec4(c2, 0.0f);
+        world_[3] = glm::vec4(localPosition_, 1.0f);
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
