@@ -63,9 +63,27 @@ template <class Visit>
 bool VisitCandidates(const WorldImpl& w, const btVector3& mn, const btVector3& mx, Visit&& visit) {
     if (w.regionActive && mn.x() >= w.regionMin.x() && mn.y() >= w.regionMin.y() && mn.z() >= w.regionMin.z() &&
         mx.x() <= w.regionMax.x() && mx.y() <= w.regionMax.y() && mx.z() <= w.regionMax.z()) {
-        for (const WorldImpl::RegionCandidate& c : w.regionCandidates) {
-            if (!TestAabbAgainstAabb2(c.min, c.max, mn, mx)) continue;
-            if (!visit(c.object)) return true;
+        // A block of boxes is tested without a branch (the compiler does it lane by lane), then
+        // the ones that meet the query are visited in their order. The test is Bullet's
+        // TestAabbAgainstAabb2, written so that it vectorises.
+        const WorldImpl::RegionCandidates& c = w.regionCandidates;
+        constexpr size_t kBlock = WorldImpl::RegionCandidates::kBlock;
+        const float qnx = mn.x(), qny = mn.y(), qnz = mn.z(), qxx = mx.x(), qxy = mx.y(), qxz = mx.z();
+        const size_t padded = c.objects.size();
+        for (size_t base = 0; base < padded; base += kBlock) {
+            uint32_t hits = 0;
+            for (size_t k = 0; k < kBlock; ++k) {
+                const size_t i = base + k;
+                const uint32_t meets = static_cast<uint32_t>(!(c.minX[i] > qxx)) & static_cast<uint32_t>(!(c.maxX[i] < qnx)) &
+                                       static_cast<uint32_t>(!(c.minY[i] > qxy)) & static_cast<uint32_t>(!(c.maxY[i] < qny)) &
+                                       static_cast<uint32_t>(!(c.minZ[i] > qxz)) & static_cast<uint32_t>(!(c.maxZ[i] < qnz));
+                hits |= meets << k;
+            }
+            while (hits) {
+                const int k = __builtin_ctz(hits);
+                hits &= hits - 1;
+                if (!visit(c.objects[base + static_cast<size_t>(k)])) return true;
+            }
         }
         return true;
     }
@@ -239,6 +257,42 @@ struct SweepBest {
 
 }  // namespace
 
+void WorldImpl::RegionCandidates::Reserve(size_t n) {
+    for (auto* v : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) v->reserve(n + kBlock);
+    objects.reserve(n + kBlock);
+}
+
+void WorldImpl::RegionCandidates::Clear() {
+    for (auto* v : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) v->clear();
+    objects.clear();
+    count = 0;
+}
+
+void WorldImpl::RegionCandidates::Add(const btVector3& mn, const btVector3& mx, const btCollisionObject* o) {
+    minX.push_back(mn.x());
+    minY.push_back(mn.y());
+    minZ.push_back(mn.z());
+    maxX.push_back(mx.x());
+    maxY.push_back(mx.y());
+    maxZ.push_back(mx.z());
+    objects.push_back(o);
+    ++count;
+}
+
+void WorldImpl::RegionCandidates::Pad() {
+    // An empty box (min above max on every axis) meets no query.
+    constexpr float kFar = 3.4e38f;
+    while (objects.size() % kBlock != 0) {
+        minX.push_back(kFar);
+        minY.push_back(kFar);
+        minZ.push_back(kFar);
+        maxX.push_back(-kFar);
+        maxY.push_back(-kFar);
+        maxZ.push_back(-kFar);
+        objects.push_back(nullptr);
+    }
+}
+
 bool WorldImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
                            uint32_t mask, bool triggers) {
     Flush();
@@ -378,17 +432,18 @@ bool WorldImpl::AnyOverlap(const glm::vec3& p, float r, uint32_t mask, bool trig
 void WorldImpl::BeginRegion(const glm::vec3& min, const glm::vec3& max) {
     Flush();
     regionActive = false;
-    regionCandidates.clear();
+    regionCandidates.Clear();
     if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(min.z) || !std::isfinite(max.x) ||
         !std::isfinite(max.y) || !std::isfinite(max.z))
         return;
     regionMin = ToBt(glm::min(min, max));
     regionMax = ToBt(glm::max(min, max));
     auto keep = [this](const btCollisionObject* o) {
-        if (const btBroadphaseProxy* p = o->getBroadphaseHandle()) regionCandidates.push_back({p->m_aabbMin, p->m_aabbMax, o});
+        if (const btBroadphaseProxy* p = o->getBroadphaseHandle()) regionCandidates.Add(p->m_aabbMin, p->m_aabbMax, o);
         return true;
     };
     regionActive = VisitBroadphase(broadphase, regionMin, regionMax, keep);
+    regionCandidates.Pad();
 }
 
 }  // namespace engine::physics_detail

@@ -156,7 +156,7 @@ Rigidbody* BodyImpl::OwnerBody() const { return kind == BodyKind::Rigid ? rigidb
 WorldImpl::WorldImpl()
     : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     for (auto& m : collisionMask) m = 0xFFFFFFFFu;
-    regionCandidates.reserve(256);  // a query region fills it inside the fixed step
+    regionCandidates.Reserve(256);  // a query region fills it inside the fixed step
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
     filter = std::make_unique<Filter>();

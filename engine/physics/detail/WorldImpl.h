@@ -142,11 +142,20 @@ public:
     void EndRegion() { regionActive = false; }
     bool regionActive = false;
     btVector3 regionMin{0, 0, 0}, regionMax{0, 0, 0};
-    struct RegionCandidate {
-        btVector3 min, max;  // the proxy's box, kept beside it for a scan without pointer chasing
-        const btCollisionObject* object;
+    // The candidates' boxes, kept beside them for a scan without pointer chasing, one array per
+    // bound so a query tests a block of them at once; the arrays are padded to whole blocks with
+    // boxes that meet nothing.
+    struct RegionCandidates {
+        static constexpr size_t kBlock = 8;
+        std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
+        std::vector<const btCollisionObject*> objects;
+        size_t count = 0;  // real candidates; the rest up to a whole block is padding
+        void Reserve(size_t n);
+        void Clear();
+        void Add(const btVector3& mn, const btVector3& mx, const btCollisionObject* o);
+        void Pad();
     };
-    std::vector<RegionCandidate> regionCandidates;
+    RegionCandidates regionCandidates;
     bool SphereCastBullet(const glm::vec3& origin, float radius, const glm::vec3& dir, RaycastHit& hit, float maxDistance,
                           uint32_t mask, bool triggers);
     void DebugDraw(std::vector<DebugLine>& out);
