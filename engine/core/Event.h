@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
+
 namespace engine {
 
 namespace detail {
@@ -88,7 +90,9 @@ public:
     ~Event() { Clear(); }
 
     [[nodiscard("keep the connection or it cannot be removed")]] Connection Subscribe(Handler h) {
-        auto slot = std::make_shared<Slot>();
+        // From the block pool: handlers are subscribed in play (a stage listening for the
+        // player's death when it begins).
+        auto slot = std::allocate_shared<Slot>(BlockPool::Allocator<Slot>{});
         slot->fn = std::move(h);
         std::lock_guard<std::mutex> lock(core_->mutex);
         core_->slots.push_back(slot);

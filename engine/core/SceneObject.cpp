@@ -65,4 +65,6 @@ void SceneObject::RefreshActive(bool parentActive) {
     for (Transform* c : transform_.Children()) c->GetSceneObject()->RefreshActive(now);
 }
 
+void SceneObject::ReserveComponents(size_t more) { components_.reserve(components_.size() + more); }
+
 }  // namespace engine

@@ -80,6 +80,9 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
         return out;
     }
+    // Makes room for `more` components beyond those it has, for objects that get components in
+    // play (a body that strips weld to other bodies with joints).
+    void ReserveComponents(size_t more);
     // The same into a caller's list (cleared first, capacity kept).
     template <class T> void GetComponents(std::vector<T*>& out) const {
         out.clear();

@@ -28,6 +28,10 @@ std::vector<Collider*>& CollidersBelow(const Rigidbody& rb) {
 }
 }  // namespace
 
+// Strips weld what they touch with joints on its object, several per body: room for them now, so
+// welding in play does not grow the object's component list.
+void Rigidbody::Awake() { GetSceneObject()->ReserveComponents(6); }
+
 void Rigidbody::OnEnable() {
     WorldImpl& w = World();
     w.QueueBody(this);

@@ -78,6 +78,7 @@ public:
     // In the world now (false before the first step, when left out for bad input, or disabled).
     bool IsSimulated() const { return body_ != nullptr; }
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     bool WantsUpdate() const override { return false; }

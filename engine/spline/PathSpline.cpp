@@ -454,6 +454,9 @@ double PathSpline::GetPointPercent(size_t index) const {
 // ---- triggers ------------------------------------------------------------------------------
 
 SplineTriggerGroup& PathSpline::AddTriggerGroup(std::string name) {
+    // Room for the crossings of a walk's step now, while the level is being set up.
+    crossings_.reserve(32);
+    if (firing_.empty()) firing_.emplace_back().reserve(32);
     groups_.emplace_back(std::move(name));
     return groups_.back();
 }

@@ -33,7 +33,7 @@ void TweenOps::SetEase(const TweenId& id, EaseType type, float param, float peri
     }
 }
 
-void TweenOps::SetEaseFunction(const TweenId& id, std::function<float(float)> fn) {
+void TweenOps::SetEaseFunction(const TweenId& id, TweenFn<float(float)> fn) {
     if (TweenSlot* s = Get(id)) s->ease.custom = std::move(fn);
 }
 
@@ -62,7 +62,7 @@ void TweenOps::SetTarget(const TweenId& id, const void* target) {
     if (TweenSlot* s = Get(id)) s->target = target;
 }
 
-void TweenOps::SetLink(const TweenId& id, std::function<bool()> alive) {
+void TweenOps::SetLink(const TweenId& id, TweenFn<bool()> alive) {
     if (TweenSlot* s = Get(id)) s->link = std::move(alive);
 }
 
@@ -82,7 +82,7 @@ void TweenOps::From(const TweenId& id, bool relative) {
     }
 }
 
-void TweenOps::SetCallback(const TweenId& id, Callback which, std::function<void()> fn) {
+void TweenOps::SetCallback(const TweenId& id, Callback which, TweenFn<void()> fn) {
     TweenSlot* s = Get(id);
     if (!s) return;
     switch (which) {
@@ -294,7 +294,7 @@ void TweenOps::PrependInterval(const TweenId& seq, float interval) {
 }
 
 namespace {
-void AddCallbackEntry(TweenSlot& s, double time, std::function<void()> fn) {
+void AddCallbackEntry(TweenSlot& s, double time, TweenFn<void()> fn) {
     SequenceEntry e;
     e.start = time > 0.0 ? time : 0.0;
     e.isCallback = true;
@@ -305,11 +305,11 @@ void AddCallbackEntry(TweenSlot& s, double time, std::function<void()> fn) {
 }
 }  // namespace
 
-void TweenOps::InsertCallback(const TweenId& seq, float time, std::function<void()> fn) {
+void TweenOps::InsertCallback(const TweenId& seq, float time, TweenFn<void()> fn) {
     if (TweenSlot* s = GetSequence(seq)) AddCallbackEntry(*s, time, std::move(fn));
 }
 
-void TweenOps::AppendCallback(const TweenId& seq, std::function<void()> fn) {
+void TweenOps::AppendCallback(const TweenId& seq, TweenFn<void()> fn) {
     if (TweenSlot* s = GetSequence(seq)) AddCallbackEntry(*s, s->duration, std::move(fn));
 }
 

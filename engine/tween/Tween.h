@@ -33,18 +33,18 @@ struct TweenOps {
     static TweenSlot* GetRoot(const TweenId&);
 
     static void SetEase(const TweenId&, EaseType, float param, float period);
-    static void SetEaseFunction(const TweenId&, std::function<float(float)> fn);
+    static void SetEaseFunction(const TweenId&, TweenFn<float(float)> fn);
     static void SetDelay(const TweenId&, float);
     static void SetLoops(const TweenId&, int loops, LoopType);
     static void SetUpdate(const TweenId&, bool unscaled);
     static void SetTimeScale(const TweenId&, float);
     static void SetTarget(const TweenId&, const void*);
-    static void SetLink(const TweenId&, std::function<bool()>);
+    static void SetLink(const TweenId&, TweenFn<bool()>);
     static void SetAutoKill(const TweenId&, bool);
     static void SetRelative(const TweenId&, bool);
     static void From(const TweenId&, bool relative);
     enum class Callback : uint8_t { Start, Update, StepComplete, Complete, Kill, Rewind };
-    static void SetCallback(const TweenId&, Callback, std::function<void()>);
+    static void SetCallback(const TweenId&, Callback, TweenFn<void()>);
 
     static void Play(const TweenId&);
     static void Pause(const TweenId&);
@@ -74,8 +74,8 @@ struct TweenOps {
     static void Prepend(const TweenId& seq, const TweenId& child);
     static void AppendInterval(const TweenId& seq, float interval);
     static void PrependInterval(const TweenId& seq, float interval);
-    static void InsertCallback(const TweenId& seq, float time, std::function<void()> fn);
-    static void AppendCallback(const TweenId& seq, std::function<void()> fn);
+    static void InsertCallback(const TweenId& seq, float time, TweenFn<void()> fn);
+    static void AppendCallback(const TweenId& seq, TweenFn<void()> fn);
 };
 
 // The members shared by Tween and Sequence; setters return the derived handle for chaining.
@@ -88,9 +88,9 @@ public:
     Derived& SetEase(EaseType type, float overshootOrAmplitude, float period = 0.0f) {
         return Do(&TweenOps::SetEase, type, overshootOrAmplitude, period);
     }
-    Derived& SetEase(std::function<float(float)> curve) { return Do(&TweenOps::SetEaseFunction, std::move(curve)); }
+    Derived& SetEase(TweenFn<float(float)> curve) { return Do(&TweenOps::SetEaseFunction, std::move(curve)); }
     Derived& SetEase(const EaseCurve& curve) {
-        return Do(&TweenOps::SetEaseFunction, std::function<float(float)>([c = curve](float t) { return c.Evaluate(t); }));
+        return Do(&TweenOps::SetEaseFunction, TweenFn<float(float)>([c = curve](float t) { return c.Evaluate(t); }));
     }
     // Seconds before the tween starts (once, not per loop). The start value is read at the end
     // of the delay.
@@ -104,7 +104,7 @@ public:
     Derived& SetTarget(const void* target) { return Do(&TweenOps::SetTarget, target); }
     // Owner liveness: the first step at which alive() is false the tween is killed silently (no
     // callback of any kind runs, since they may refer to the dead owner).
-    Derived& SetLink(std::function<bool()> alive) { return Do(&TweenOps::SetLink, std::move(alive)); }
+    Derived& SetLink(TweenFn<bool()> alive) { return Do(&TweenOps::SetLink, std::move(alive)); }
     // false: the tween stays alive (IsComplete) after completing, so it can be rewound or replayed.
     Derived& SetAutoKill(bool autoKill) { return Do(&TweenOps::SetAutoKill, autoKill); }
     // The end value is an offset from the start value.
@@ -112,12 +112,12 @@ public:
     // Plays from the given end value to the current one; the target jumps there at once.
     Derived& From(bool relative = false) { return Do(&TweenOps::From, relative); }
 
-    Derived& OnStart(std::function<void()> fn) { return Cb(TweenOps::Callback::Start, std::move(fn)); }
-    Derived& OnUpdate(std::function<void()> fn) { return Cb(TweenOps::Callback::Update, std::move(fn)); }
-    Derived& OnStepComplete(std::function<void()> fn) { return Cb(TweenOps::Callback::StepComplete, std::move(fn)); }
-    Derived& OnComplete(std::function<void()> fn) { return Cb(TweenOps::Callback::Complete, std::move(fn)); }
-    Derived& OnKill(std::function<void()> fn) { return Cb(TweenOps::Callback::Kill, std::move(fn)); }
-    Derived& OnRewind(std::function<void()> fn) { return Cb(TweenOps::Callback::Rewind, std::move(fn)); }
+    Derived& OnStart(TweenFn<void()> fn) { return Cb(TweenOps::Callback::Start, std::move(fn)); }
+    Derived& OnUpdate(TweenFn<void()> fn) { return Cb(TweenOps::Callback::Update, std::move(fn)); }
+    Derived& OnStepComplete(TweenFn<void()> fn) { return Cb(TweenOps::Callback::StepComplete, std::move(fn)); }
+    Derived& OnComplete(TweenFn<void()> fn) { return Cb(TweenOps::Callback::Complete, std::move(fn)); }
+    Derived& OnKill(TweenFn<void()> fn) { return Cb(TweenOps::Callback::Kill, std::move(fn)); }
+    Derived& OnRewind(TweenFn<void()> fn) { return Cb(TweenOps::Callback::Rewind, std::move(fn)); }
 
     void Play() const { TweenOps::Play(id_); }
     void Pause() const { TweenOps::Pause(id_); }
@@ -158,7 +158,7 @@ protected:
         fn(id_, std::forward<Args>(args)...);
         return static_cast<Derived&>(*this);
     }
-    Derived& Cb(TweenOps::Callback which, std::function<void()> fn) {
+    Derived& Cb(TweenOps::Callback which, TweenFn<void()> fn) {
         TweenOps::SetCallback(id_, which, std::move(fn));
         return static_cast<Derived&>(*this);
     }
@@ -202,8 +202,8 @@ public:
     Sequence& AppendInterval(float seconds) { detail::TweenOps::AppendInterval(id_, seconds); return *this; }
     Sequence& PrependInterval(float seconds) { detail::TweenOps::PrependInterval(id_, seconds); return *this; }
     // Callbacks run when the playhead reaches their time moving forward.
-    Sequence& AppendCallback(std::function<void()> fn) { detail::TweenOps::AppendCallback(id_, std::move(fn)); return *this; }
-    Sequence& InsertCallback(float time, std::function<void()> fn) {
+    Sequence& AppendCallback(TweenFn<void()> fn) { detail::TweenOps::AppendCallback(id_, std::move(fn)); return *this; }
+    Sequence& InsertCallback(float time, TweenFn<void()> fn) {
         detail::TweenOps::InsertCallback(id_, time, std::move(fn));
         return *this;
     }

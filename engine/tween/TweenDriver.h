@@ -11,9 +11,15 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/SmallFunction.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
+
+// The getters, setters and callbacks of tweens: a handle or two and a few values fit inside, so
+// a tween made in play with such a lambda takes no heap block for it.
+template <class Sig>
+using TweenFn = SmallFunction<Sig>;
 
 enum class LoopType : uint8_t {
     Restart,      // each loop starts again from the start value
@@ -37,7 +43,7 @@ struct EaseSpec {
     EaseType type = EaseType::OutQuad;
     float param = std::numeric_limits<float>::quiet_NaN();  // NaN: the ease's own default
     float period = 0.0f;
-    std::function<float(float)> custom;
+    TweenFn<float(float)> custom;
 
     float Eval(float t) const {
         if (custom) return custom(t);
@@ -116,9 +122,9 @@ class ValueDriver final : public TweenDriver {
     using Traits = TweenValueTraits<T>;
 
 public:
-    ValueDriver(std::function<T()> getter, std::function<void(T)> setter, T end)
+    ValueDriver(TweenFn<T()> getter, TweenFn<void(T)> setter, T end)
         : getter_(std::move(getter)), setter_(std::move(setter)), endParam_(end), end_(end) {}
-    ValueDriver(T start, T end, std::function<void(T)> setter)
+    ValueDriver(T start, T end, TweenFn<void(T)> setter)
         : setter_(std::move(setter)), endParam_(end), start_(start), end_(end), hasStart_(true) {}
 
     void Start() override {
@@ -141,8 +147,8 @@ public:
     }
 
 private:
-    std::function<T()> getter_;
-    std::function<void(T)> setter_;
+    TweenFn<T()> getter_;
+    TweenFn<void(T)> setter_;
     T endParam_;
     T start_{};
     T end_;
@@ -155,7 +161,7 @@ private:
 // their direction and count (a 360 degree spin is a full turn, not no turn).
 class EulerAddDriver final : public TweenDriver {
 public:
-    EulerAddDriver(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+    EulerAddDriver(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                    glm::vec3 eulerDegrees, RotateMode mode)
         : getter_(std::move(getter)), setter_(std::move(setter)), euler_(eulerDegrees), mode_(mode) {}
     void Start() override {
@@ -167,8 +173,8 @@ public:
     }
 
 private:
-    std::function<glm::quat()> getter_;
-    std::function<void(glm::quat)> setter_;
+    TweenFn<glm::quat()> getter_;
+    TweenFn<void(glm::quat)> setter_;
     glm::vec3 euler_;
     RotateMode mode_;
     glm::quat start_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -179,7 +185,7 @@ private:
 // an in-quad).
 class JumpDriver final : public TweenDriver {
 public:
-    JumpDriver(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end,
+    JumpDriver(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, glm::vec3 end,
                float power, int jumps)
         : getter_(std::move(getter)), setter_(std::move(setter)), end_(end), power_(power),
           jumps_(jumps < 1 ? 1 : jumps) {}
@@ -189,8 +195,8 @@ public:
     void Apply(float rawT, const EaseSpec& ease, int loopOffset) override;
 
 private:
-    std::function<glm::vec3()> getter_;
-    std::function<void(glm::vec3)> setter_;
+    TweenFn<glm::vec3()> getter_;
+    TweenFn<void(glm::vec3)> setter_;
     glm::vec3 start_{0.0f};
     glm::vec3 end_;
     float power_;
@@ -202,7 +208,7 @@ private:
 template <class T>
 class OffsetChainDriver final : public TweenDriver {
 public:
-    OffsetChainDriver(std::function<T()> getter, std::function<void(T)> setter,
+    OffsetChainDriver(TweenFn<T()> getter, TweenFn<void(T)> setter,
                       std::vector<glm::vec3> offsets, std::vector<float> durations)
         : getter_(std::move(getter)), setter_(std::move(setter)), offsets_(std::move(offsets)) {
         float sum = 0.0f;
@@ -242,8 +248,8 @@ private:
         }
     }
 
-    std::function<T()> getter_;
-    std::function<void(T)> setter_;
+    TweenFn<T()> getter_;
+    TweenFn<void(T)> setter_;
     std::vector<glm::vec3> offsets_;
     std::vector<float> ends_;  // cumulative end of each piece as a fraction of the duration
     T start_{};

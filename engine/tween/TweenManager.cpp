@@ -191,22 +191,22 @@ Tween TweenManager::Create(detail::DriverPool::Ptr driver, float duration) {
     return Tween(id);
 }
 
-Tween TweenManager::RotateTo(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+Tween TweenManager::RotateTo(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                              glm::quat end, float duration) {
     return To<glm::quat>(std::move(getter), std::move(setter), end, duration);
 }
 
-Tween TweenManager::RotateBy(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+Tween TweenManager::RotateBy(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                              glm::vec3 eulerDegrees, float duration, RotateMode mode) {
     return Create(drivers_.Make<detail::EulerAddDriver>(std::move(getter), std::move(setter), eulerDegrees, mode),
                   duration);
 }
 
-Tween TweenManager::Fade(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, float endAlpha,
+Tween TweenManager::Fade(TweenFn<glm::vec4()> getter, TweenFn<void(glm::vec4)> setter, float endAlpha,
                          float duration) {
-    auto g = std::make_shared<std::function<glm::vec4()>>(std::move(getter));
-    std::function<float()> alphaGet = [g] { return (*g) ? (*g)().a : 1.0f; };
-    std::function<void(float)> alphaSet = [g, s = std::move(setter)](float a) {
+    auto g = std::make_shared<TweenFn<glm::vec4()>>(std::move(getter));
+    TweenFn<float()> alphaGet = [g] { return (*g) ? (*g)().a : 1.0f; };
+    TweenFn<void(float)> alphaSet = [g, s = std::move(setter)](float a) {
         glm::vec4 c = (*g) ? (*g)() : glm::vec4(1.0f);
         c.a = a;
         if (s) s(c);
@@ -214,7 +214,7 @@ Tween TweenManager::Fade(std::function<glm::vec4()> getter, std::function<void(g
     return To<float>(std::move(alphaGet), std::move(alphaSet), endAlpha, duration);
 }
 
-Tween TweenManager::Jump(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end,
+Tween TweenManager::Jump(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, glm::vec3 end,
                          float power, int jumps, float duration) {
     return Create(drivers_.Make<detail::JumpDriver>(std::move(getter), std::move(setter), end, power, jumps),
                   duration);
@@ -263,7 +263,7 @@ glm::vec3 FromAngle(float degrees, float magnitude) {
 
 }  // namespace
 
-Tween TweenManager::Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 punch,
+Tween TweenManager::Punch(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, glm::vec3 punch,
                           float duration, int vibrato, float elasticity) {
     const int n = PieceCount(vibrato, duration);
     return Create(drivers_.Make<detail::OffsetChainDriver<glm::vec3>>(
@@ -271,7 +271,7 @@ Tween TweenManager::Punch(std::function<glm::vec3()> getter, std::function<void(
                   duration);
 }
 
-Tween TweenManager::PunchRotation(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+Tween TweenManager::PunchRotation(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                                   glm::vec3 punchDegrees, float duration, int vibrato, float elasticity) {
     const int n = PieceCount(vibrato, duration);
     return Create(drivers_.Make<detail::OffsetChainDriver<glm::quat>>(std::move(getter), std::move(setter),
@@ -325,7 +325,7 @@ std::vector<float> EqualDurations(int pieces) { return std::vector<float>(static
 
 }  // namespace
 
-Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
+Tween TweenManager::Shake(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, float duration,
                           float strength, int vibrato, float randomness, bool fadeOut, bool ignoreZAxis) {
     const int n = PieceCount(vibrato, duration);
     auto offsets = ShakeOffsets([this] { return NextRandom(); }, n, glm::vec3(strength), randomness, fadeOut,
@@ -336,7 +336,7 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
                   duration);
 }
 
-Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
+Tween TweenManager::Shake(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, float duration,
                           glm::vec3 strength, int vibrato, float randomness, bool fadeOut) {
     const int n = PieceCount(vibrato, duration);
     auto offsets = ShakeOffsets([this] { return NextRandom(); }, n, strength, randomness, fadeOut, false, true);
@@ -346,7 +346,7 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
                   duration);
 }
 
-Tween TweenManager::ShakeRotation(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+Tween TweenManager::ShakeRotation(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                                   float duration, glm::vec3 strengthDegrees, int vibrato, float randomness,
                                   bool fadeOut) {
     const int n = PieceCount(vibrato, duration);
@@ -357,7 +357,7 @@ Tween TweenManager::ShakeRotation(std::function<glm::quat()> getter, std::functi
                   duration);
 }
 
-Tween TweenManager::DelayedCall(float delay, std::function<void()> fn) {
+Tween TweenManager::DelayedCall(float delay, TweenFn<void()> fn) {
     Tween t = Create(nullptr, 0.0f);
     TweenSlot& s = Slot(t.Id().index);
     s.delay = delay > 0.0f ? delay : 0.0;

@@ -41,7 +41,7 @@ public:
     // A tween of any supported value (float, double, glm::vec2/3/4 for positions, scales and
     // colours, glm::quat for rotations) from the getter's value at start to `end`.
     template <class T>
-    Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
+    Tween To(std::type_identity_t<TweenFn<T()>> getter, std::type_identity_t<TweenFn<void(T)>> setter,
              T end, float duration) {
         static_assert(detail::TweenValueTraits<T>::kSupported,
                       "tweenable types: float, double, glm::vec2/vec3/vec4, glm::quat");
@@ -49,63 +49,63 @@ public:
     }
     // A tween with a fixed start value (a "virtual" tween when the setter drives something else).
     template <class T>
-    Tween FromTo(T start, T end, std::type_identity_t<std::function<void(T)>> setter, float duration) {
+    Tween FromTo(T start, T end, std::type_identity_t<TweenFn<void(T)>> setter, float duration) {
         static_assert(detail::TweenValueTraits<T>::kSupported,
                       "tweenable types: float, double, glm::vec2/vec3/vec4, glm::quat");
         return Create(drivers_.Make<detail::ValueDriver<T>>(start, end, std::move(setter)), duration);
     }
     // Rotation to `end` along the shortest arc.
-    Tween RotateTo(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end,
+    Tween RotateTo(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter, glm::quat end,
                    float duration);
     // Rotation by Euler degrees added to the start rotation (a 360 degree spin turns fully).
-    Tween RotateBy(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+    Tween RotateBy(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                    glm::vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::LocalAxisAdd);
     // Colour's alpha only.
-    Tween Fade(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, float endAlpha,
+    Tween Fade(TweenFn<glm::vec4()> getter, TweenFn<void(glm::vec4)> setter, float endAlpha,
                float duration);
     // A jump of a position to `end`: `jumps` arcs of height `power`.
-    Tween Jump(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end,
+    Tween Jump(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, glm::vec3 end,
                float power, int jumps, float duration);
     // Punch: out to start + punch, springing back past the start `vibrato` times per second with
     // less reach each time, ending at the start. elasticity in [0, 1]: how far it swings back.
     // Works for positions and scales.
-    Tween Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 punch,
+    Tween Punch(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, glm::vec3 punch,
                 float duration, int vibrato = 10, float elasticity = 1.0f);
     // Punch of a rotation by Euler degrees.
-    Tween PunchRotation(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter,
+    Tween PunchRotation(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter,
                         glm::vec3 punchDegrees, float duration, int vibrato = 10, float elasticity = 1.0f);
     // Shake: random offsets of at most `strength`, `vibrato` per second, ending at the start.
     // randomness in degrees [0, 180]: how much each direction may differ from the opposite of
     // the previous one. fadeOut: the offsets shrink to zero over the duration. Random numbers
     // come from the manager's seeded generator (SetRandomSeed), never from the clock.
-    Tween Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
+    Tween Shake(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, float duration,
                 float strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true,
                 bool ignoreZAxis = false);
     // Same with a strength per axis.
-    Tween Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
+    Tween Shake(TweenFn<glm::vec3()> getter, TweenFn<void(glm::vec3)> setter, float duration,
                 glm::vec3 strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
     // Shake of a rotation, strength in Euler degrees per axis.
-    Tween ShakeRotation(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, float duration,
+    Tween ShakeRotation(TweenFn<glm::quat()> getter, TweenFn<void(glm::quat)> setter, float duration,
                         glm::vec3 strengthDegrees, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
     // Readable names for the scale and position forms.
-    Tween PunchPosition(std::function<glm::vec3()> g, std::function<void(glm::vec3)> s, glm::vec3 punch,
+    Tween PunchPosition(TweenFn<glm::vec3()> g, TweenFn<void(glm::vec3)> s, glm::vec3 punch,
                         float duration, int vibrato = 10, float elasticity = 1.0f) {
         return Punch(std::move(g), std::move(s), punch, duration, vibrato, elasticity);
     }
-    Tween PunchScale(std::function<glm::vec3()> g, std::function<void(glm::vec3)> s, glm::vec3 punch,
+    Tween PunchScale(TweenFn<glm::vec3()> g, TweenFn<void(glm::vec3)> s, glm::vec3 punch,
                      float duration, int vibrato = 10, float elasticity = 1.0f) {
         return Punch(std::move(g), std::move(s), punch, duration, vibrato, elasticity);
     }
-    Tween ShakeScale(std::function<glm::vec3()> g, std::function<void(glm::vec3)> s, float duration,
+    Tween ShakeScale(TweenFn<glm::vec3()> g, TweenFn<void(glm::vec3)> s, float duration,
                      float strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true) {
         return Shake(std::move(g), std::move(s), duration, glm::vec3(strength), vibrato, randomness, fadeOut);
     }
-    Tween ShakePosition(std::function<glm::vec3()> g, std::function<void(glm::vec3)> s, float duration,
+    Tween ShakePosition(TweenFn<glm::vec3()> g, TweenFn<void(glm::vec3)> s, float duration,
                         float strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true) {
         return Shake(std::move(g), std::move(s), duration, strength, vibrato, randomness, fadeOut);
     }
     // Calls fn after `delay` seconds (SetUpdate(true) for a timer that ignores the time scale).
-    Tween DelayedCall(float delay, std::function<void()> fn);
+    Tween DelayedCall(float delay, TweenFn<void()> fn);
     // An empty sequence, to be filled with Append, Join, Insert...
     Sequence CreateSequence();
 

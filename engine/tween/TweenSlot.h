@@ -18,7 +18,7 @@ struct SequenceEntry {
     double duration = 0.0;  // the child's full duration (delay and loops included); 0 for callbacks
     uint32_t index = 0;     // child slot
     uint32_t generation = 0;
-    std::function<void()> callback;  // set for callback entries
+    TweenFn<void()> callback;  // set for callback entries
     bool isCallback = false;
     bool fired = false;
 };
@@ -45,8 +45,8 @@ struct TweenSlot {
     float timeScale = 1.0f;
     EaseSpec ease;
     const void* target = nullptr;
-    std::function<bool()> link;
-    std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill, onRewind;
+    TweenFn<bool()> link;
+    TweenFn<void()> onStart, onUpdate, onStepComplete, onComplete, onKill, onRewind;
     DriverPool::Ptr driver;
 
     // Sequences.

@@ -18,7 +18,7 @@ public:
 };
 
 // `tween.SetLink(LinkTo(this))`: the tween is killed the first frame its owner is gone.
-inline std::function<bool()> LinkTo(const Component* owner) {
+inline TweenFn<bool()> LinkTo(const Component* owner) {
     Ref<Component> ref(const_cast<Component*>(owner));
     return [ref] { return bool(ref); };
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 #include "engine/core/App.h"
@@ -57,10 +58,18 @@ template <class H> H* FindHandler(SceneObject* obj, SceneObject** where = nullpt
 // a handler may add or remove components.
 template <class H> void SendTo(SceneObject* obj, void (H::*fn)(const PointerEventData&), const PointerEventData& e) {
     if (!obj) return;
-    for (Component* c : obj->GetComponents<Component>()) {
+    // The copies are kept, one per nesting (a handler may send again), so a press allocates nothing.
+    static thread_local std::deque<std::vector<Component*>> copies;
+    static thread_local size_t depth = 0;
+    if (copies.size() <= depth) copies.emplace_back();
+    std::vector<Component*>& list = copies[depth];
+    obj->GetComponents(list);
+    ++depth;
+    for (Component* c : list) {
         if (!c->IsActiveAndEnabled()) continue;
         if (auto* h = dynamic_cast<H*>(c)) (h->*fn)(e);
     }
+    --depth;
 }
 
 bool IsSelfOrAncestor(const SceneObject* ancestor, const SceneObject* obj) {

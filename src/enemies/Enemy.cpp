@@ -112,6 +112,7 @@ engine::Material* Enemy::BodyMaterial() const {
 
 void Enemy::Awake() {
     engine::TweenSubsystem::Ensure();
+    attachedTapes.reserve(16);  // strips stick to an enemy in play
     const std::string& name = GetName();
     // The body is built by the rig below; it has to exist before its parts are looked up.
     rig = GetComponentInChildren<engine::HumanoidRig>();

@@ -18,6 +18,7 @@ constexpr float kLowerLockedSpeed = 0.2f;
 
 void EnemyBodyLocker::Awake() {
     engine::TweenSubsystem::Ensure();
+    processedBodies.reserve(16);  // limbs are locked in play, as strips stick to them
     upperSpeed_ = 1.0f;
     lowerSpeed_ = 1.0f;
 }
