@@ -1,6 +1,6 @@
 // Cost of the rigid-body world in a busy stage: 8 ragdolls of 11 jointed bodies, 60 loose props
 // and a static level. One fixed step (median, with allocations per step) and swept-sphere queries
-// like the tape's, 10 000 at a time.
+// like the tape's, 10 000 at a time, alone and inside a query region.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -193,6 +193,38 @@ void BM_SphereCasts(benchmark::State& state) {
     state.counters["hit_ratio"] = static_cast<double>(hits) / (static_cast<double>(kCasts) * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SphereCasts)->Unit(benchmark::kMillisecond);
+
+// The tape's pattern: a region gathered once around a strip (here 12 x 3 x 8 m over two ragdolls and
+// the props near them), then many short sweeps and sphere checks inside it.
+void BM_QueriesInARegion(benchmark::State& state) {
+    Stage stage;
+    for (int i = 0; i < 40; ++i) stage.Step();
+    constexpr int kQueries = 10000;
+    const glm::vec3 lo(-26.0f, 0.0f, -4.0f), hi(-14.0f, 3.0f, 4.0f);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> x(lo.x + 1, hi.x - 1), y(0.2f, 2.0f), z(lo.z + 1, hi.z - 1), d(-1.0f, 1.0f);
+    std::vector<glm::vec3> origins(kQueries), dirs(kQueries);
+    for (int i = 0; i < kQueries; ++i) {
+        origins[i] = {x(rng), y(rng), z(rng)};
+        glm::vec3 v(d(rng), d(rng), d(rng));
+        dirs[i] = glm::length(v) > 1e-3f ? glm::normalize(v) : glm::vec3(0, 0, 1);
+    }
+    PhysicsWorld* world = PhysicsWorld::Get();
+    long hits = 0;
+    for (auto _ : state) {
+        world->BeginQueryRegion(lo, hi);
+        RaycastHit hit;
+        for (int i = 0; i < kQueries; ++i) {
+            if (Physics::SphereCast(origins[i], 0.05f, dirs[i], hit, 0.3f)) ++hits;
+            if (Physics::CheckSphere(origins[i], 0.4f)) ++hits;
+        }
+        world->EndQueryRegion();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["per_query"] = benchmark::Counter(2.0 * kQueries * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QueriesInARegion)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
