@@ -435,22 +435,33 @@ struct Renderer::Impl {
     // frame of the old lighting instead of one frame that links every program at once, which a
     // software GL pays for with a stall of a tenth of a second or more).
     static constexpr int kLinksPerFrame = 1;
+    static constexpr uint32_t kPlainTextures = 1u << 9;
     static int VariantSlot(uint32_t v) {
         const int taps = int(v & 0xff);
-        return (taps == 0 ? 0 : taps == 1 ? 1 : 2) * 2 + int((v >> 8) & 1);
+        return ((taps == 0 ? 0 : taps == 1 ? 1 : 2) * 2 + int((v >> 8) & 1)) * 2 + int((v & kPlainTextures) != 0);
     }
     static uint32_t SlotVariant(int slot) {
         const int taps[3] = {0, 1, 9};
-        return uint32_t(taps[slot / 2]) | (uint32_t(slot % 2) << 8);
+        const int lighting = slot / 2;
+        return uint32_t(taps[lighting / 2]) | (uint32_t(lighting % 2) << 8) | (slot % 2 ? kPlainTextures : 0u);
     }
-    GpuProgram* ProgramFor(const Shader* s, const Shader*& drawn) {
+    // `plain`: the material's textures are all plain white, so its program samples none (each
+    // sample is 1). Only for shaders that have texture properties; others have one program.
+    GpuProgram* ProgramFor(const Shader* s, const Shader*& drawn, bool plain = false) {
         drawn = s;
         const uint32_t epoch = gpu::Epoch();
-        const int slot = VariantSlot(variant);
+        const int slot = VariantSlot(variant | (plain ? kPlainTextures : 0u));
         GpuProgram* g = &s->Gpu(slot);
         if (g->epoch != epoch && linksThisFrame >= kLinksPerFrame) {
+            // The same lighting that samples its white textures is the same picture.
+            if (plain) {
+                GpuProgram& sampled = s->Gpu(slot - 1);
+                if (sampled.epoch == epoch && sampled.program && !sampled.failed) return &sampled;
+            }
+            // Another lighting for a frame, but never one that leaves out a texture it has.
             for (int k = 0; k < Shader::kVariantSlots; ++k) {
                 GpuProgram& other = s->Gpu(k);
+                if (!plain && (SlotVariant(k) & kPlainTextures)) continue;
                 if (other.epoch == epoch && other.program && !other.failed) return &other;
             }
         }
@@ -461,7 +472,8 @@ struct Renderer::Impl {
             g->epoch = epoch;
             g->variant = SlotVariant(slot);
             const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(g->variant & 0xff) + "\n#define SPECULAR " +
-                                        std::to_string((g->variant >> 8) & 1) + "\n";
+                                        std::to_string((g->variant >> 8) & 1) + "\n#define PLAIN_TEXTURES " +
+                                        std::to_string((g->variant & kPlainTextures) ? 1 : 0) + "\n";
             std::string log;
             g->program = Link(defines + detail::kVertexPrelude + s->vertexSource, defines + detail::kFragmentPrelude + s->fragmentSource, log);
             if (!g->program) {
@@ -490,7 +502,14 @@ struct Renderer::Impl {
 
     // Binds program, frame values and material values; false when nothing can be drawn.
     bool BindMaterial(const Material& mat, const Shader*& shader, bool receiveShadows) {
-        GpuProgram* program = ProgramFor(mat.GetShader(), shader);
+        bool textures = false, plain = true;
+        for (const ShaderProperty& p : mat.GetShader()->properties) {
+            if (p.type != ShaderPropertyType::Texture) continue;
+            textures = true;
+            const Material::Value* v = mat.Find(p.id);
+            plain = plain && (v && v->texture ? v->texture.get() == Texture::White().get() : p.defaultTexture != "black");
+        }
+        GpuProgram* program = ProgramFor(mat.GetShader(), shader, textures && plain);
         if (!program) return false;
         GpuProgram& g = *program;
         if (boundProgram != g.program) {

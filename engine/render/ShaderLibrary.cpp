@@ -48,6 +48,14 @@ uniform vec3 u_CameraPos;
 // SHADOW_TAPS (0, 1 or 9) and SPECULAR are compiled in by the renderer for the picture quality:
 // a software rasteriser runs both sides of a branch on a uniform, so what a tier leaves out has
 // to be left out of the program itself.
+// PLAIN_TEXTURES is compiled in for a material whose textures are all plain white: every sample
+// would be 1, and filtering a texture per pixel is a large part of a software rasteriser's work.
+// The looks sample their textures through SAMPLE for that.
+#if PLAIN_TEXTURES
+#define SAMPLE(s, uv) vec4(1.0)
+#else
+#define SAMPLE(s, uv) texture(s, uv)
+#endif
 float Shadow(vec4 sc, float ndl) {
 #if SHADOW_TAPS == 0
     return 1.0;
@@ -124,7 +132,7 @@ uniform float _Glossiness;
 uniform vec4 _EmissionColor;
 uniform vec4 _Color2;
 void main() {
-    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 albedo = SAMPLE(_MainTex, v_UV) * _Color * v_Color;
     vec3 c = Lighting(albedo.rgb, FaceNormal(), v_WorldPos, v_ShadowCoord, _Glossiness) + _EmissionColor.rgb;
     c += _Color2.rgb * _Color2.a;
     o_Color = vec4(ApplyFog(c, v_WorldPos), albedo.a);
@@ -143,8 +151,8 @@ uniform vec4 _Color2;
 uniform float _GrayScale;
 uniform float _Glossiness;
 void main() {
-    vec4 a = texture(_MainTex, v_UV) * _Color;
-    vec4 b = texture(_SecondTex, v_UV) * _SecondColor;
+    vec4 a = SAMPLE(_MainTex, v_UV) * _Color;
+    vec4 b = SAMPLE(_SecondTex, v_UV) * _SecondColor;
     vec4 albedo = mix(a, b, clamp(_Blend, 0.0, 1.0)) * v_Color;
     vec3 c = Lighting(albedo.rgb, FaceNormal(), v_WorldPos, v_ShadowCoord, _Glossiness);
     c += _Color2.rgb * _Color2.a;
@@ -160,7 +168,7 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Glossiness;
 void main() {
-    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 albedo = SAMPLE(_MainTex, v_UV) * _Color * v_Color;
     vec3 N = FaceNormal();
     vec3 c = Lighting(albedo.rgb, N, v_WorldPos, v_ShadowCoord, _Glossiness);
     vec3 L = -u_LightDir;
@@ -192,7 +200,7 @@ void main() {
     float d = clamp(distance(v_WorldPos, _DisolvePos.xyz) / max(_Radius, 1e-3), 0.0, 1.0);
     float k = 0.65 * Noise(v_WorldPos * _NoiseScale) + 0.35 * d;
     if (k < t - _EdgeWidth) discard;
-    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 albedo = SAMPLE(_MainTex, v_UV) * _Color * v_Color;
     vec3 c = Lighting(albedo.rgb, FaceNormal(), v_WorldPos, v_ShadowCoord, 0.1);
     float rim = 1.0 - clamp((k - (t - _EdgeWidth)) / max(_EdgeWidth, 1e-3), 0.0, 1.0);
     c = mix(c, _EdgeColor.rgb * 2.0, rim * step(0.001, t));
@@ -230,7 +238,7 @@ void main() {
     vec3 N = FaceNormal();
     vec3 V = normalize(u_CameraPos - v_WorldPos);
     float fres = pow(1.0 - max(dot(N, V), 0.0), 3.0);
-    vec4 albedo = texture(_MainTex, v_UV) * mix(_DeepColor, _Color, fres);
+    vec4 albedo = SAMPLE(_MainTex, v_UV) * mix(_DeepColor, _Color, fres);
     vec3 c = Lighting(albedo.rgb, N, v_WorldPos, v_ShadowCoord, 0.9);
     o_Color = vec4(ApplyFog(c, v_WorldPos), mix(albedo.a, 1.0, fres));
 }
@@ -257,7 +265,7 @@ in vec4 v_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
-    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 c = SAMPLE(_MainTex, v_UV) * _Color * v_Color;
     o_Color = vec4(ApplyFog(c.rgb, v_WorldPos), c.a);
 }
 )";
@@ -269,7 +277,7 @@ in vec4 v_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
-    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 c = SAMPLE(_MainTex, v_UV) * _Color * v_Color;
     o_Color = vec4(c.rgb * c.a, 0.0);
 }
 )";
@@ -281,7 +289,7 @@ in vec4 v_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
-    float a = texture(_MainTex, v_UV).a;
+    float a = SAMPLE(_MainTex, v_UV).a;
     vec4 c = _Color * v_Color;
     o_Color = vec4(c.rgb, c.a * a);
 }

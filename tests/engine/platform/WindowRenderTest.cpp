@@ -603,3 +603,58 @@ TEST_F(WindowFixture, TheSkyShowsOnlyWhereNothingSolidIsAndSeeThroughThingsBlend
     EXPECT_GT(p.Mean(screen({0, -1.5f, 6})).g, 0.95f);
     RenderSettings::SetSkybox(nullptr);
 }
+
+// Materials whose textures are all plain white are drawn by programs that sample none; the
+// picture is the same as sampling white, and a material with a real texture (or one given a
+// texture later) still shows it.
+TEST_F(WindowFixture, PlainAndTexturedMaterialsBothLookRight) {
+    SceneObject* camObj = app.CreateObject("Camera");
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->ClearFlags = CameraClearFlags::SolidColor;
+    cam->BackgroundColor = glm::vec4(0, 0, 0, 1);
+    auto quad = [&](glm::vec3 at, std::shared_ptr<Material> m) {
+        SceneObject* o = app.CreateObject("Quad");
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<MeshFilter>()->Mesh = MeshPrimitives::Quad();
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return glm::vec2(cam->WorldToScreenPoint(at));
+    };
+    auto unlit = [](glm::vec4 colour, std::shared_ptr<Texture> t) {
+        auto m = std::make_shared<Material>("Unlit");
+        m->SetColor(colour);
+        if (t) m->SetMainTexture(std::move(t));
+        return m;
+    };
+    auto red = std::make_shared<Texture>(2, 2, glm::vec4(1, 0, 0, 1));
+    auto green = std::make_shared<Texture>(2, 2, glm::vec4(0, 1, 0, 1));
+    const glm::vec4 tint(0.5f, 0.7f, 0.9f, 1);
+    auto later = unlit(tint, nullptr);
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        glm::vec3 expected;
+    };
+    const Case cases[] = {
+        {"no texture", quad({-1.5f, 1.2f, 6}, unlit(tint, nullptr)), glm::vec3(tint)},
+        {"the shared white texture", quad({0, 1.2f, 6}, unlit(tint, Texture::White())), glm::vec3(tint)},
+        {"a red texture", quad({1.5f, 1.2f, 6}, unlit(glm::vec4(1), red)), glm::vec3(1, 0, 0)},
+        {"a white texture of its own", quad({-1.5f, -1.2f, 6}, unlit(tint, std::make_shared<Texture>(2, 2))), glm::vec3(tint)},
+        {"given a texture later", quad({0, -1.2f, 6}, later), glm::vec3(tint)},
+    };
+    auto character = std::make_shared<Material>("Character");
+    character->SetTexture("_SecondTex", green);
+    character->SetColor("_SecondColor", glm::vec4(1));
+    character->SetFloat("_Blend", 1.0f);
+    const glm::vec2 characterAt = quad({1.5f, -1.2f, 6}, character);
+
+    Picture p = Frame();
+    for (const Case& c : cases) EXPECT_LT(glm::length(p.Mean(c.at) - c.expected), 0.01f) << c.what;
+    const glm::vec3 blended = p.Mean(characterAt);
+    EXPECT_GT(blended.g, 0.2f) << "the second texture shows";
+    EXPECT_LT(blended.r, 0.05f);
+    EXPECT_LT(blended.b, 0.05f);
+    later->SetMainTexture(red);
+    p = Frame();
+    EXPECT_LT(glm::length(p.Mean(cases[4].at) - glm::vec3(0.5f, 0, 0)), 0.01f) << "the texture given later is sampled";
+    EXPECT_LT(glm::length(p.Mean(cases[0].at) - glm::vec3(tint)), 0.01f);
+}
