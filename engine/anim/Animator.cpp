@@ -675,7 +675,7 @@ void Animator::RunIkPass() {
     for (size_t i = 0; i < obj->Components().size(); ++i) {
         Component* c = comps[i].get();
         if (!c || c == this || !c->IsActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<IAnimatorIkReceiver*>(c)) {
+        if (auto* r = ComponentCast<IAnimatorIkReceiver>(c)) {
             r->OnAnimatorIK(0);
             if (!self) return;
         }

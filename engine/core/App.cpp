@@ -316,22 +316,12 @@ void App::DontDestroyOnLoad(SceneObject* obj) {
     }
 }
 
-namespace {
-// Class numbers for the typed lists, one per concrete class for the whole process.
-uint32_t ClassNumber(const std::type_info& t) {
-    static std::unordered_map<const std::type_info*, uint32_t> numbers;
-    auto [it, fresh] = numbers.try_emplace(&t, static_cast<uint32_t>(numbers.size() + 1));
-    return it->second;
-}
-}  // namespace
-
 void App::NoteObjectChange(SceneObject* o) {
     for (auto& c : o->components_) NoteComponentChange(c.get());
 }
 
 void App::NoteComponentChange(Component* c) {
-    if (c->classIndex_ == 0) c->classIndex_ = ClassNumber(typeid(*c));
-    const uint32_t ix = c->classIndex_;
+    const uint32_t ix = c->ClassNumber();
     if (ix >= classChanges_.size()) {
         classChanges_.reserve(std::max<size_t>(ix + 1, TypeRegistry::Get().Count() + 16));
         classChanges_.resize(ix + 1);
@@ -382,8 +372,7 @@ const std::vector<void*>& App::TypedComponents(uint32_t slot, bool includeInacti
         for (auto& owned : o->components_) {
             Component* c = owned.get();
             if (c->destroyed_ || c->finalized_) continue;
-            if (c->classIndex_ == 0) c->classIndex_ = ClassNumber(typeid(*c));
-            const uint32_t ix = c->classIndex_;
+            const uint32_t ix = c->ClassNumber();
             if (list.casts.size() <= ix) {
                 // Room for every registered class at once, so a class first met in play adds none.
                 list.casts.reserve(std::max<size_t>(ix + 1, TypeRegistry::Get().Count() + 16));

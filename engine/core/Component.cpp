@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include "engine/core/App.h"
 #include "engine/core/Reflection.h"
 
@@ -17,6 +20,14 @@ void Component::SetEnabled(bool e) {
         enabledCalled_ = false;
         OnDisable();
     }
+}
+
+uint32_t Component::AssignClassNumber() const {
+    // One table for the whole process; each component asks it once.
+    static auto* numbers = new std::unordered_map<const std::type_info*, uint32_t>();
+    auto [it, fresh] = numbers->try_emplace(&typeid(*this), static_cast<uint32_t>(numbers->size() + 1));
+    classIndex_ = it->second;
+    return classIndex_;
 }
 
 int Component::ExecutionOrder() const { return typeInfo_ ? typeInfo_->executionOrder : 0; }

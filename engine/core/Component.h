@@ -3,8 +3,12 @@
 // before its first Update, Update each frame, FixedUpdate each physics step, LateUpdate after all
 // updates, OnDestroy at the end of the frame it was destroyed in.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -50,6 +54,8 @@ public:
     const TypeInfo* GetTypeInfo() const { return typeInfo_; }
     void SetTypeInfo(const TypeInfo* t) { typeInfo_ = t; }
     int ExecutionOrder() const;
+    // A small number for this component's concrete class, the same for every component of it.
+    uint32_t ClassNumber() const { return classIndex_ ? classIndex_ : AssignClassNumber(); }
 
     // Lifecycle hooks.
     virtual void Awake() {}
@@ -68,6 +74,7 @@ public:
 private:
     friend class App;
     friend class SceneObject;
+    uint32_t AssignClassNumber() const;
     SceneObject* owner_ = nullptr;
     const TypeInfo* typeInfo_ = nullptr;
     bool enabled_ = true;
@@ -78,7 +85,34 @@ private:
     bool registered_ = false;      // known to the App's update lists
     bool finalized_ = false;       // OnDestroy ran; about to be deleted
     uint64_t sequence_ = 0;
-    uint32_t classIndex_ = 0;      // a small number per concrete class, given on first need (0: none yet)
+    mutable uint32_t classIndex_ = 0;  // ClassNumber(), given on first need (0: none yet)
 };
+
+namespace detail {
+constexpr std::ptrdiff_t kCastUnknown = PTRDIFF_MIN + 1;
+constexpr std::ptrdiff_t kCastNone = PTRDIFF_MIN;
+// Per target type, what the cast does to each concrete class: a pointer offset, or one of the
+// above. Never destroyed, so components that die at exit can still be asked.
+template <class T> std::vector<std::ptrdiff_t>& CastOffsets() {
+    static auto* offsets = new std::vector<std::ptrdiff_t>();
+    return *offsets;
+}
+}  // namespace detail
+
+// dynamic_cast<T*> of a component, worked out once per concrete class: the UI, the strip and the
+// finds ask the same kinds of components the same questions every frame, and a failed or sideways
+// dynamic_cast walks the class tree comparing type names. (The offset of a base within one most
+// derived class never changes.)
+template <class T> T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    const uint32_t ix = c->ClassNumber();
+    std::vector<std::ptrdiff_t>& offsets = detail::CastOffsets<std::remove_cv_t<T>>();
+    if (ix < offsets.size() && offsets[ix] != detail::kCastUnknown)
+        return offsets[ix] == detail::kCastNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offsets[ix]);
+    T* t = dynamic_cast<T*>(c);
+    if (ix >= offsets.size()) offsets.resize(ix + 64, detail::kCastUnknown);
+    offsets[ix] = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : detail::kCastNone;
+    return t;
+}
 
 }  // namespace engine

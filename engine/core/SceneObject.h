@@ -16,6 +16,7 @@ namespace engine {
 
 class Component;
 class Scene;
+template <class T> T* ComponentCast(Component* c);
 class App;
 
 namespace detail {
@@ -61,14 +62,14 @@ public:
 
     // The first live component of type T. The answer (also "none") is remembered until the
     // component list changes: the UI and physics ask the same objects the same questions every
-    // frame, and a failed dynamic_cast walks the whole class tree comparing type names.
+    // frame.
     template <class T> T* GetComponent() const {
         const uint32_t slot = detail::ComponentLookupSlot<T>();
         for (const Memo& m : memo_)
             if (m.slot == slot) return static_cast<T*>(m.found);
         T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) { found = t; break; }
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDead(c.get())) { found = t; break; }
         memo_[memoNext_] = Memo{slot, found};
         memoNext_ = static_cast<uint8_t>((memoNext_ + 1) % kMemoSize);
         return found;
@@ -77,7 +78,7 @@ public:
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDead(c.get())) out.push_back(t);
         return out;
     }
     // Makes room for `more` components beyond those it has, for objects that get components in
@@ -87,7 +88,7 @@ public:
     template <class T> void GetComponents(std::vector<T*>& out) const {
         out.clear();
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDead(c.get())) out.push_back(t);
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;
@@ -122,7 +123,7 @@ private:
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDead(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDead(c.get())) out.push_back(t);
         for (Transform* c : transform_.Children()) c->GetSceneObject()->CollectInChildren<T>(out, includeInactive);
     }
     static bool IsDead(const Component* c);

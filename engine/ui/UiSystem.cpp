@@ -45,7 +45,7 @@ template <class H> H* FindHandler(SceneObject* obj, SceneObject** where = nullpt
         for (const auto& owned : o->Components()) {
             Component* c = owned.get();
             if (!c->IsActiveAndEnabled()) continue;
-            if (auto* h = dynamic_cast<H*>(c)) {
+            if (auto* h = ComponentCast<H>(c)) {
                 if (where) *where = o;
                 return h;
             }
@@ -67,7 +67,7 @@ template <class H> void SendTo(SceneObject* obj, void (H::*fn)(const PointerEven
     ++depth;
     for (Component* c : list) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<H*>(c)) (h->*fn)(e);
+        if (auto* h = ComponentCast<H>(c)) (h->*fn)(e);
     }
     --depth;
 }
@@ -193,11 +193,11 @@ void UiSystem::Visit(Transform& t, glm::vec4 clip, float alpha, bool blocks, uin
     }
     auto* mask = obj->GetComponent<RectMask>();
     bool masking = mask && mask->Enabled();
-    auto* fullMask = mask ? dynamic_cast<Mask*>(mask) : nullptr;
+    auto* fullMask = mask ? ComponentCast<Mask>(mask) : nullptr;
     // Most elements are groups without a graphic: the object's remembered answer skips the walk.
     const bool hasGraphic = obj->GetComponent<Graphic>() != nullptr;
     for (const auto& owned : hasGraphic ? obj->Components() : kNoComponents) {  // no copy: runs for every element twice a frame
-        auto* g = dynamic_cast<Graphic*>(owned.get());
+        auto* g = ComponentCast<Graphic>(owned.get());
         if (!g || !g->IsActiveAndEnabled()) continue;
         bool draw = !(masking && fullMask && !fullMask->ShowMaskGraphic);
         items_.push_back({Ref<Graphic>(g), clip, alpha, g->RaycastTarget && blocks, draw, canvas});

@@ -162,7 +162,7 @@ void Tape::FindListeners(engine::SceneObject* obj, std::vector<engine::Ref<engin
         engine::SceneObject* o = t->GetSceneObject();
         if (!o->ActiveInHierarchy()) continue;
         for (const auto& c : o->Components())
-            if (!c->IsDestroyed() && dynamic_cast<ITapeAttachListener*>(c.get())) out.emplace_back(c.get());
+            if (!c->IsDestroyed() && engine::ComponentCast<ITapeAttachListener>(c.get())) out.emplace_back(c.get());
     }
 }
 
@@ -177,7 +177,7 @@ void Tape::TapeClothOnAttached(const std::vector<TapeBodyRef>& justAttached) {
         if (!rb) continue;
         FindListeners(rb->GetSceneObject(), listenerScratch);
         for (const auto& l : listenerScratch)
-            if (auto* listener = dynamic_cast<ITapeAttachListener*>(l.Get())) listener->OnTapeAttached(attachedSnapshot, justAttached, this);
+            if (auto* listener = engine::ComponentCast<ITapeAttachListener>(l.Get())) listener->OnTapeAttached(attachedSnapshot, justAttached, this);
     }
 
     const glm::vec3 f = GetTransform().Forward();

@@ -278,3 +278,42 @@ TEST_F(Lifecycle, RememberedFindsFollowChangesOfNewClassesAndLongRunsOfOtherChan
 }
 
 }  // namespace
+
+namespace {
+
+struct IFirst {
+    virtual ~IFirst() = default;
+    int first = 1;
+};
+struct ISecond {
+    virtual ~ISecond() = default;
+    int second = 2;
+};
+// The interfaces sit at different offsets in each class, so a remembered cast that took one
+// class's offset for another would point into the wrong bytes.
+struct BothAB : engine::Component, IFirst, ISecond {};
+struct BothBA : engine::Component, ISecond, IFirst {};
+struct OnlySecond : engine::Component, ISecond {};
+struct Plain : engine::Component {};
+
+// Casts and the finds built on them agree with dynamic_cast for every class, asked again and again.
+TEST_F(Lifecycle, RememberedCastsAgreeWithDynamicCastForEveryClass) {
+    engine::SceneObject* o = app.CreateObject("O");
+    std::vector<engine::Component*> comps{o->AddComponent<Plain>(), o->AddComponent<BothBA>(), o->AddComponent<OnlySecond>(),
+                                          o->AddComponent<BothAB>()};
+    for (int round = 0; round < 3; ++round)
+        for (engine::Component* c : comps) {
+            EXPECT_EQ(engine::ComponentCast<IFirst>(c), dynamic_cast<IFirst*>(c)) << typeid(*c).name();
+            EXPECT_EQ(engine::ComponentCast<ISecond>(c), dynamic_cast<ISecond*>(c)) << typeid(*c).name();
+            EXPECT_EQ(engine::ComponentCast<const ISecond>(c), dynamic_cast<const ISecond*>(c)) << typeid(*c).name();
+            EXPECT_EQ(engine::ComponentCast<BothAB>(c), dynamic_cast<BothAB*>(c)) << typeid(*c).name();
+        }
+    EXPECT_EQ(engine::ComponentCast<IFirst>(nullptr), nullptr);
+    EXPECT_EQ(o->GetComponent<IFirst>(), dynamic_cast<IFirst*>(comps[1]));
+    ASSERT_EQ(o->GetComponents<ISecond>().size(), 3u);
+    EXPECT_EQ(o->GetComponents<ISecond>()[2]->second, 2);
+    EXPECT_EQ(o->GetComponents<ISecond>()[2], dynamic_cast<ISecond*>(comps[3]));
+    EXPECT_EQ(o->GetComponentInChildren<IFirst>()->first, 1);
+}
+
+}  // namespace
