@@ -25,16 +25,20 @@ constexpr float kSettleSeconds = 0.5f;
 // A window whose median is this far over the budget steps down; this far under steps up.
 constexpr float kSlow = 1.08f;
 constexpr float kFast = 0.6f;
+// A rung up must be expected to stay this far inside the budget, by its cost over this rung.
+constexpr float kClimbFits = 0.8f;
 // A climb that has held this many judgements (about a minute) proved itself.
 constexpr int kHoldWindows = 60;
 }  // namespace
 
 const std::vector<QualityTier>& QualityLadder::Tiers() {
     static const std::vector<QualityTier> tiers = {
-        {"high", 2048, true, 1.0f, 1.0f, true, 1.0f, false},
-        {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f, false},
-        {"low", 1024, false, 0.75f, 0.75f, true, 0.6f, true},
-        {"lowest", 0, false, 0.5f, 0.5f, false, 0.35f, true},
+        // Costs from the heaviest level on llvmpipe with two cores: high ~1.2x medium, medium
+        // ~2x low, low ~2.4-2.9x lowest.
+        {"high", 2048, true, 1.0f, 1.0f, true, 1.0f, false, 5.8f},
+        {"medium", 1024, true, 1.0f, 1.0f, true, 1.0f, false, 4.8f},
+        {"low", 1024, false, 0.75f, 0.75f, true, 0.6f, true, 2.4f},
+        {"lowest", 0, false, 0.5f, 0.5f, false, 0.35f, true, 1.0f},
     };
     return tiers;
 }
@@ -105,7 +109,8 @@ void QualityLadder::Observe(float seconds) {
         Apply("slow frames");
         return;
     }
-    if (median < budget_ * kFast && tier_ > ceiling_) {
+    const bool upFits = tier_ > 0 && median * Tiers()[static_cast<size_t>(tier_ - 1)].relativeCost / Current().relativeCost < budget_ * kClimbFits;
+    if (median < budget_ * kFast && tier_ > ceiling_ && upFits) {
         // Climbing back must be earned for longer each time, or a machine at the edge would
         // flicker between two rungs.
         if (++fastWindows_ >= 10 * (1 + raises_)) {

@@ -3,8 +3,9 @@
 // how much scattered decoration is drawn and how finely curved meshes are. The game
 // either fixes a tier (--quality) or lets the ladder pick one from the measured frame times: a
 // rung down while frames run long, a rung up only after a long run well inside the budget, each
-// change logged with the tier's name. A rung climbed back to that turns out slow again is not
-// tried again in the run, so a machine at the edge of two rungs settles on the lower one.
+// change logged with the tier's name. A rung up is not tried when its known cost over this one
+// would take the frames past the budget, and a rung climbed back to that turns out slow again is
+// not tried again in the run, so a machine at the edge of two rungs settles on the lower one.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct QualityTier {
     bool specular;            // highlights on lit surfaces
     float decorationDensity;  // share of scattered decoration (grass) drawn
     bool coarseMeshes;        // meshes with a coarse stand-in are drawn as that
+    // A frame's cost at this rung against the lowest, as measured on a software rasteriser (the
+    // machines that need the ladder): a rung up is tried only if the frames would still fit.
+    float relativeCost;
 };
 
 class QualityLadder {

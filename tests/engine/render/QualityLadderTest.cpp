@@ -81,6 +81,25 @@ TEST(QualityLadderTest, AMachineFarTooSlowFindsTheLowestRungWithinSecondsNotFram
     EXPECT_LT(seconds, 6.0f);
 }
 
+// Frames well inside the budget at a rung whose next one up costs so much more that it could not
+// hold the rate: no climb is tried, so a machine that settled there stays, launch after launch,
+// without a burst of slow frames each time. Fast enough for the rung up, it climbs.
+TEST(QualityLadderTest, ARungUpIsTriedOnlyIfItsCostWouldStillFitTheBudget) {
+    Restore restore;
+    struct Case {
+        const char* from;
+        float seconds;
+        const char* after;
+    };
+    for (const Case c : {Case{"lowest", 0.0085f, "lowest"}, Case{"lowest", 0.005f, "low"}, Case{"low", 0.008f, "low"},
+                         Case{"low", 0.005f, "medium"}, Case{"medium", 0.009f, "high"}}) {
+        QualityLadder q(nullptr);
+        q.Resume(QualityLadder::Find(c.from));
+        Frames(q, c.seconds, 30 + 30 * 60);
+        EXPECT_STREQ(q.Current().name, c.after) << c.from << " at " << c.seconds * 1000.0f << " ms";
+    }
+}
+
 TEST(QualityLadderTest, AClimbThatHeldForAMinuteCanStillStepDownAndClimbAgain) {
     Restore restore;
     QualityLadder q(nullptr);
