@@ -89,6 +89,9 @@ public:
     size_t ChildCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return children_[i]; }
     const std::vector<Transform*>& Children() const { return children_; }
+    // Room for `count` children, for a transform that things are parented to in play (coins
+    // flying to the counter ride on the camera).
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(-1); }

@@ -21,6 +21,9 @@ public:
     // Joints come and go in play (tape makes them as it sticks); their memory is pooled.
     static void* operator new(std::size_t size) { return physics_detail::JointPoolAlloc(size); }
     static void operator delete(void* p, std::size_t size) noexcept { physics_detail::JointPoolFree(p, size); }
+    // Room in the pool for `count` joints of kind J, made ahead of play.
+    template <class J>
+    static void ReservePool(std::size_t count) { physics_detail::JointPoolReserve(sizeof(J), count); }
 
     // The other body; null joins this body to the world.
     const Ref<Rigidbody>& ConnectedBody() const { return connectedBody_; }

@@ -43,6 +43,20 @@ void* JointPoolAlloc(std::size_t size) {
     return ::operator new(c * kGrain);
 }
 
+void JointPoolReserve(std::size_t size, std::size_t count) {
+    const std::size_t c = ClassOf(size);
+    if (c == 0 || c >= kClasses) return;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    std::size_t have = 0;
+    for (FreeBlock* b = pool.free[c]; b && have < count; b = b->next) ++have;
+    for (; have < count; ++have) {
+        auto* b = static_cast<FreeBlock*>(::operator new(c * kGrain));
+        b->next = pool.free[c];
+        pool.free[c] = b;
+    }
+}
+
 void JointPoolFree(void* p, std::size_t size) noexcept {
     if (!p) return;
     const std::size_t c = ClassOf(size);

@@ -175,6 +175,8 @@ WorldImpl::WorldImpl()
     flipped.reserve(16);
     events.reserve(1024);
     breaks.reserve(16);
+    // The records of the joints strips make in the step, ready before the first strip sticks.
+    JointPoolReserve(sizeof(JointImpl), 256);
 }
 
 WorldImpl::~WorldImpl() {
@@ -382,7 +384,7 @@ void WorldImpl::BuildRigid(Rigidbody* rb) {
 
     auto impl = std::make_unique<BodyImpl>();
     BodyImpl* b = impl.get();
-    b->joints.reserve(4);  // tape may bind any body in play; its first joints take no allocation then
+    b->joints.reserve(8);  // tape may bind any body in play; its first joints take no allocation then
     b->kind = BodyKind::Rigid;
     b->serial = nextSerial++;
     b->rigidbody = rb;

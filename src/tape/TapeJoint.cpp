@@ -111,6 +111,14 @@ bool TapeJoint::IsProcessed(const Node* n) {
 }
 
 void TapeJoint::Awake() {
+    // Joints for the first strips of the run come from blocks made now, while the strip is being
+    // made, rather than from the heap in the step where it sticks.
+    static const bool reserved = [] {
+        engine::Joint::ReservePool<engine::SpringJoint>(128);
+        engine::Joint::ReservePool<engine::FixedJoint>(128);
+        return true;
+    }();
+    (void)reserved;
     tapeCloth = GetComponent<TapeCloth>();
     if (TapeCloth* cloth = tapeCloth.Get())
         clothConnection = cloth->OnAttached.Subscribe([this](const std::vector<TapeBodyRef>& b) { OnAttached(b); });

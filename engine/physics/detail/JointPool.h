@@ -8,5 +8,8 @@ namespace engine::physics_detail {
 
 void* JointPoolAlloc(std::size_t size);
 void JointPoolFree(void* p, std::size_t size) noexcept;
+// Makes sure `count` blocks of `size` bytes are free, so that many joints can be made later
+// without the heap.
+void JointPoolReserve(std::size_t size, std::size_t count);
 
 }  // namespace engine::physics_detail

@@ -40,7 +40,11 @@ void WorldToUi::Start() {
 }
 
 engine::Camera* WorldToUi::Cam() {
-    if (!_cam) _cam = engine::Camera::Main();
+    if (!_cam) {
+        _cam = engine::Camera::Main();
+        // Flights ride on the camera: room for a burst of them among its children.
+        if (_cam) _cam->GetTransform().ReserveChildren(_cam->GetTransform().ChildCount() + kFlightCapacity);
+    }
     return _cam.Get();
 }
 
