@@ -77,6 +77,38 @@ void BM_FrameWithTweensAndRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithTweensAndRoutines)->Unit(benchmark::kMicrosecond);
 
+// A level's worth of objects, one short-lived object made and destroyed each frame (a coin, a
+// spark), and a find for another type asked each frame, as the coin flights ask for joints. The
+// find should cost a scan only when a component of its own type changed.
+struct Spark : engine::Component {
+    bool WantsUpdate() const override { return false; }
+    bool WantsFixedUpdate() const override { return false; }
+    bool WantsLateUpdate() const override { return false; }
+};
+struct Hinge : Spark {};
+
+void BM_FindWhileOtherObjectsComeAndGo(benchmark::State& state) {
+    engine::App app;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        auto* o = app.CreateObject("O");
+        o->AddComponent<Spark>();
+        if (i % 50 == 0) o->AddComponent<Hinge>();
+    }
+    std::vector<Hinge*> found;
+    app.Frame();
+    for (auto _ : state) {
+        engine::SceneObject* spark = app.CreateObject("Spark");
+        spark->AddComponent<Spark>();
+        app.CollectObjectsOfType(found, true);
+        benchmark::DoNotOptimize(found.data());
+        app.Destroy(spark);
+        app.Frame();
+    }
+    state.counters["found"] = static_cast<double>(found.size());
+}
+BENCHMARK(BM_FindWhileOtherObjectsComeAndGo)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
