@@ -25,6 +25,8 @@ constexpr float kSettleSeconds = 0.5f;
 // A window whose median is this far over the budget steps down; this far under steps up.
 constexpr float kSlow = 1.08f;
 constexpr float kFast = 0.6f;
+// A rung down whose frames would still be this many times the slow line is passed by.
+constexpr float kPassBy = 1.5f;
 // A rung up must be expected to stay this far inside the budget, by its cost over this rung.
 constexpr float kClimbFits = 0.8f;
 // A climb that has held this many judgements (about a minute) proved itself.
@@ -103,7 +105,11 @@ void QualityLadder::Observe(float seconds) {
             Log::Info("quality: {0} is too slow here; it stays off for this run", Current().name);
         }
         climbedTo_ = -1;
+        // Far over the budget, rungs whose known cost would leave the frames far over it too are
+        // passed by: a first launch on a slow machine sits through one slow rung, not three.
+        const float from = Current().relativeCost;
         ++tier_;
+        while (tier_ < last && median * Current().relativeCost / from > budget_ * kSlow * kPassBy) ++tier_;
         fastWindows_ = 0;
         Log::Info("quality: frames take {0} ms against {1} ms", std::lround(median * 1000.0f), std::lround(budget_ * 1000.0f));
         Apply("slow frames");

@@ -100,6 +100,24 @@ TEST(QualityLadderTest, ARungUpIsTriedOnlyIfItsCostWouldStillFitTheBudget) {
     }
 }
 
+// Frames far over the budget at the top pass by the rungs that would still be far over it, in one
+// judgement, so a first launch on a slow machine does not sit through every rung in turn; frames
+// just over it step one rung.
+TEST(QualityLadderTest, FramesFarOverTheBudgetPassByTheRungsThatCouldNotHoldIt) {
+    Restore restore;
+    struct Case {
+        float seconds;
+        const char* after;
+    };
+    for (const Case c : {Case{0.075f, "lowest"}, Case{0.050f, "low"}, Case{0.030f, "medium"}}) {
+        LogCapture log;
+        QualityLadder q(nullptr);
+        Frames(q, c.seconds, int(1.6f / c.seconds) + 1);  // the start's settling and one judgement
+        EXPECT_STREQ(q.Current().name, c.after) << c.seconds * 1000.0f << " ms";
+        EXPECT_EQ(log.Count("(slow frames)"), 1) << c.seconds * 1000.0f << " ms";
+    }
+}
+
 TEST(QualityLadderTest, AClimbThatHeldForAMinuteCanStillStepDownAndClimbAgain) {
     Restore restore;
     QualityLadder q(nullptr);
