@@ -392,6 +392,7 @@ int NavImpl::FilterFor(int areaMask) {
 NavMeshWorld::NavMeshWorld() : impl_(std::make_unique<NavImpl>()) {
     // The physics world reads the layer names; the ground layer is looked up by name.
     PhysicsWorld::Get();
+    impl_->agents.reserve(128);  // enemies join the crowd in play, as their stop begins
 }
 
 NavMeshWorld::~NavMeshWorld() {
