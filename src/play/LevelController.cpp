@@ -132,7 +132,8 @@ void LevelController::ProcessTape() {
     bool inGame = gameState == Models::GameState::Game;
     // The first touch of the start screen (off its buttons) begins the level and already pulls
     // out a strip, as the drag hint promises.
-    if (input->GetMouseButtonDown(0) && gameState == Models::GameState::StartMenu && !engine::Input::PointerOverUI() && gameController) {
+    if (input->GetMouseButtonDown(0) && gameState == Models::GameState::StartMenu && !engine::Input::PointerOverUI() && gameController &&
+        gameController->StartScreenTakesPress()) {
         gameController->BeginGame();
         inGame = gameController->GameModel().State == Models::GameState::Game;
     }

@@ -9,6 +9,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 
 namespace Controllers {
 
@@ -78,6 +79,7 @@ void GameController::Awake() {
         // The banner belongs to the start menu: during play and on the end screens it would cover
         // the bottom of the HUD and squeeze the screens above it. The next start menu shows it.
         if (gameModel->State == Models::GameState::Game) Banner().HideBanner(BannerPlacement);
+        if (gameModel->State == Models::GameState::StartMenu) startMenuSince_ = engine::Time::UnscaledTime();
     });
     LevelLoader = Kernel::Singleton<Kernel::HyperLoader>::Instance();
     FindAdStack();
@@ -181,6 +183,10 @@ void GameController::StartMenu() {
 }
 
 void GameController::BeginGame() { gameModel->BeginGame(); }
+
+bool GameController::StartScreenTakesPress() const {
+    return gameModel->State == Models::GameState::StartMenu && engine::Time::UnscaledTime() - startMenuSince_ >= kStartScreenSettleSeconds;
+}
 
 void GameController::FinishLevel(bool victory, int32_t mul) { StartRoutine(ProcessFinishLevel(victory, mul)); }
 void GameController::NextLevel(bool showInterstitial) { StartRoutine(ProcessLoadGame(showInterstitial)); }

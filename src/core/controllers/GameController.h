@@ -57,6 +57,12 @@ public:
     bool LoadGame(int32_t ix);
     void StartMenu();
     void BeginGame();
+    // Whether a press on the start screen may begin the level. Not in its first moment: a press
+    // then was aimed at the screen before it (an interstitial that ended by itself as the finger
+    // went for its close button, a double tap on 不用了), and the player never saw the start
+    // screen or got to visit the shop.
+    bool StartScreenTakesPress() const;
+    static constexpr double kStartScreenSettleSeconds = 0.5;
     void FinishLevel(bool victory, int32_t mul);
     void NextLevel(bool showInterstitial);
     void RestartLevel(bool showInterstitial);
@@ -85,6 +91,7 @@ private:
     int32_t levelBeforeFailures_ = 0;  // the level counter before the first of them
     bool InterstitialAllowed() const;
     engine::ScopedConnection stateLog_;
+    double startMenuSince_ = -1e9;  // unscaled time the start screen last came up
     bool bannerRequested_ = false;
 };
 

@@ -26,9 +26,10 @@ void StartScreenPanel::Start() {
 }
 
 void StartScreenPanel::OnPointerDown(const engine::PointerEventData&) {
+    if (!_gameController || !_gameController->StartScreenTakesPress()) return;
     // The tap that starts the level answers like a button.
     Kernel::HyperCore::Click();
-    if (_gameController) _gameController->BeginGame();
+    _gameController->BeginGame();
 }
 
 void LevelText::Awake() {

@@ -370,6 +370,9 @@ protected:
         float pressAfter;  // seconds after the close button is offered
         float hold;
         bool untilTheNextStartScreen;  // the finger stays down until the ad has ended and the next level shows
+        // When set: the ad ends by itself before the finger comes down, and the press aimed at its
+        // close button lands this long after the next level's start screen came up.
+        float pressAfterTheAdEnded = -1.0f;
     };
     void WinSayNoAndClose(const Case k) {
         BootFromSave("{\"Level\":2}", true);
@@ -400,9 +403,23 @@ protected:
         ASSERT_TRUE(overlay->AdOpen()) << "the interstitial comes after 不用了";
         Seconds(k.pressAfter);
         ASSERT_TRUE(overlay->CloseButton);
-        std::function<bool()> holdOn;
-        if (k.untilTheNextStartScreen) holdOn = [&] { return overlay->AdOpen() || Model().State != Models::GameState::StartMenu; };
-        FingerPress(*app, *overlay->CloseButton, k.hold, holdOn);
+        if (k.pressAfterTheAdEnded >= 0.0f) {
+            glm::vec2 c[4];
+            ASSERT_TRUE(overlay->CloseButton->GetSceneObject()->GetComponent<engine::RectTransform>()->GetScreenCorners(c));
+            const glm::vec2 at = (c[0] + c[2]) * 0.5f;
+            for (int i = 0; i < 1200 && (overlay->AdOpen() || Model().State != Models::GameState::StartMenu); ++i) app->Frame();
+            ASSERT_EQ(Model().State, Models::GameState::StartMenu);
+            Seconds(k.pressAfterTheAdEnded);
+            engine::Input::QueueMove(at);
+            engine::Input::QueueButton(0, true, at);
+            Seconds(k.hold);
+            engine::Input::QueueButton(0, false, at);
+            app->Frame();
+        } else {
+            std::function<bool()> holdOn;
+            if (k.untilTheNextStartScreen) holdOn = [&] { return overlay->AdOpen() || Model().State != Models::GameState::StartMenu; };
+            FingerPress(*app, *overlay->CloseButton, k.hold, holdOn);
+        }
         if (HasFatalFailure()) return;
         std::string states;
         for (int i = 0; i < 240; ++i) {
@@ -413,8 +430,26 @@ protected:
         EXPECT_FALSE(overlay->AdOpen());
         EXPECT_EQ(Model().Level, next);
         EXPECT_EQ(Model().State, Models::GameState::StartMenu) << "states after the close:" << states;
+        if (k.pressAfterTheAdEnded >= 0.0f && Model().State == Models::GameState::StartMenu) {
+            // A tap of the player's own, once the start screen has been seen, begins the level.
+            const glm::vec2 middle = engine::Input::ScreenSize() * glm::vec2(0.5f, 0.45f);
+            engine::Input::QueueMove(middle);
+            engine::Input::QueueButton(0, true, middle);
+            Seconds(0.08f);
+            engine::Input::QueueButton(0, false, middle);
+            app->Frame();
+            EXPECT_EQ(Model().State, Models::GameState::Game) << "a deliberate tap on the start screen begins the level";
+        }
     }
 };
 
 TEST_F(HeldPressAdTest, ClosingTheInterstitialWithAHeldPressLeavesTheNextLevelAtItsStartScreen) { WinSayNoAndClose({5.0f, 0.2f, 0.08f, false}); }
 TEST_F(HeldPressAdTest, AnInterstitialEndingUnderTheFingerLeavesTheNextLevelAtItsStartScreen) { WinSayNoAndClose({3.0f, 0.0f, 0.08f, true}); }
+// The interstitial ends by itself just as the finger goes for its 关闭; the press lands on the
+// next level's start screen a moment after it came up, before the player could have seen it.
+class EndedAdPressTest : public HeldPressAdTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(EndedAdPressTest, APressMeantForTheCloseOfAnInterstitialThatEndedByItselfDoesNotBeginTheNextLevel) {
+    WinSayNoAndClose({2.0f, 0.0f, 0.08f, false, GetParam()});
+}
+INSTANTIATE_TEST_SUITE_P(SecondsAfterTheStartScreenCame, EndedAdPressTest, ::testing::Values(0.0f, 0.2f, 0.45f));

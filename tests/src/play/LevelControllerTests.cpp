@@ -177,6 +177,15 @@ TEST_F(LevelControllerTest, TheFirstTouchOfTheStartScreenBeginsTheLevelWithAStri
     EXPECT_EQ(model->State, Models::GameState::StartMenu);
     input->Idle();
     Frames(1);
+    // Still the start screen's first moment: the press was aimed at the screen before it.
+    input->Press(centre);
+    Frames(1);
+    input->Release();
+    Frames(1);
+    input->Idle();
+    EXPECT_EQ(model->State, Models::GameState::StartMenu);
+    EXPECT_TRUE(created.empty());
+    Frames(30);  // 0.6 s: the start screen has been seen
     EXPECT_NE(PressAndDrag(centre, centre + glm::vec3(0, 200, 0)), nullptr);
     EXPECT_EQ(model->State, Models::GameState::Game);
     EXPECT_EQ(created.size(), 1u);

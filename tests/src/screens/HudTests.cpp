@@ -124,6 +124,10 @@ TEST_F(HudTest, TapToPlayBeginsTheLevelAndLoadingCurtainFollowsTheLoad) {
     auto* loading = root->AddComponent<Views::LoadingView>();
     auto* panel = engine::ui::CreateImage("Panel", nullptr, {1080, 1920}, glm::vec4(0))->GetSceneObject()->AddComponent<StartScreenPanel>();
     app->Frame();
+    Model().StartMenu();
+    panel->OnPointerDown({});
+    EXPECT_EQ(Model().State, GameState::StartMenu) << "a press in the start screen's first moment was aimed at the screen before";
+    Seconds(0.6f);
     panel->OnPointerDown({});
     EXPECT_EQ(Model().State, GameState::Game);
     Model().FinishLevel(true, 1);

@@ -39,7 +39,7 @@ TEST_F(ShippedClickTest, TheStartTapAndTheLoseButtonsClick) {
     EXPECT_LT(clip->Peak(), 0.99f) << "the click is not clipped";
     EXPECT_FALSE(Clicking()) << "nothing clicks by itself at start-up";
 
-    app->Frame();  // the start screen has come up
+    Seconds(0.6f);  // the start screen has come up and been seen (a press in its first moment is not taken)
     auto* panel = Find<StartScreenPanel>();
     ASSERT_NE(panel, nullptr);
     panel->OnPointerDown(engine::PointerEventData{});
