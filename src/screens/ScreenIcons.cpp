@@ -119,6 +119,14 @@ std::vector<Layer> Check() {
     auto tick = [](glm::vec2 p) { return std::min(Segment(p, {-0.55f, 0.0f}, {-0.15f, -0.4f}, 0.14f), Segment(p, {-0.15f, -0.4f}, {0.6f, 0.45f}, 0.14f)); };
     return {{[](glm::vec2 p) { return Circle(p, {0, 0}, 0.92f); }, Hex(0x2FBF71)}, {tick, Hex(0xFFFFFF)}};
 }
+// A level passed without a win: a grey disc with a white fast-forward mark.
+std::vector<Layer> Skipped() {
+    auto chevrons = [](glm::vec2 p) {
+        return std::min(std::min(Segment(p, {-0.45f, 0.35f}, {-0.1f, 0.0f}, 0.12f), Segment(p, {-0.1f, 0.0f}, {-0.45f, -0.35f}, 0.12f)),
+                        std::min(Segment(p, {0.05f, 0.35f}, {0.4f, 0.0f}, 0.12f), Segment(p, {0.4f, 0.0f}, {0.05f, -0.35f}, 0.12f)));
+    };
+    return {{[](glm::vec2 p) { return Circle(p, {0, 0}, 0.92f); }, Hex(0x8A93A6)}, {chevrons, Hex(0xFFFFFF)}};
+}
 std::vector<Layer> Video() {
     return {{[](glm::vec2 p) { return Box(p, {0, 0}, {0.9f, 0.62f}, 0.2f); }, Hex(0xFFFFFF)},
             {[](glm::vec2 p) { return Polygon(p, {{-0.25f, -0.35f}, {0.4f, 0.0f}, {-0.25f, 0.35f}}) - 0.04f; }, Hex(0xFF7A1A)}};
@@ -224,7 +232,7 @@ struct Entry {
 const std::vector<Entry>& Table() {
     static const std::vector<Entry> t = {
         {"coin", Coin},           {"star", StarIcon},      {"lock", Lock},          {"hand", Hand},
-        {"bag", Bag},             {"tape", TapeRoll},      {"skull", Skull},        {"check", Check},
+        {"bag", Bag},             {"tape", TapeRoll},      {"skull", Skull},        {"check", Check},         {"skipped", Skipped},
         {"video", Video},         {"play", Play},          {"pin", Pin},            {"gun", Gun},
         {"crown", Crown},         {"confetti", Confetti},  {"rays", Rays},
         {"gear", Gear},           {"sound_on", SoundOn},   {"sound_off", SoundOff}, {"vibrate", Vibrate},

@@ -193,7 +193,7 @@ void GameController::NextLevel(bool showInterstitial) { StartRoutine(ProcessLoad
 void GameController::RestartLevel(bool showInterstitial) { StartRoutine(ProcessLoadGame(showInterstitial)); }
 
 void GameController::Revive() {
-    gameModel->IncreaseLevel();
+    gameModel->ReviveToNextLevel();
     StartRoutine(ProcessLoadGame(false));
 }
 

@@ -81,6 +81,8 @@ void GameModel::FinishLevel(bool victory, int32_t mul) {
     if (State != GameState::Game) return;  // a second finish, or one outside play
     GameState next = GameState::LevelFailed;
     if (victory) {
+        // Won at last (a level picked again from the console): no longer one revived past.
+        RevivedLevels().Remove(Level);
         IncreaseLevel();
         if (BestScore < Score) {
             BestScore = Score;
@@ -145,6 +147,19 @@ void GameModel::TransferLevelMoney() {
         MoneyChangedEvent.Raise(amount);
     }
     Save();
+}
+
+RevivedLevelsModel& GameModel::RevivedLevels() const {
+    if (!revivedLevels_) {
+        revivedLevels_ = std::make_shared<RevivedLevelsModel>();
+        Kernel::SaveMeEx::LoadMe(*revivedLevels_);
+    }
+    return *revivedLevels_;
+}
+
+void GameModel::ReviveToNextLevel() {
+    RevivedLevels().Add(Level);
+    IncreaseLevel();
 }
 
 void GameModel::IncreaseLevel() {

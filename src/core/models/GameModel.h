@@ -4,9 +4,11 @@
 // value write the save file at once, after their event.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/kernel/HyperModel.h"
 #include "core/models/GameState.h"
+#include "core/models/RevivedLevelsModel.h"
 #include "engine/core/Event.h"
 
 namespace Models {
@@ -55,12 +57,19 @@ public:
     void RemoveMoney(int32_t value);
     void TransferLevelMoney();
     void IncreaseLevel();
+    // The failed level is passed over for a revive: it is remembered as revived past (in its own
+    // save), then the level counter moves on as for a win.
+    void ReviveToNextLevel();
+    bool WasRevivedPast(int32_t level) const { return RevivedLevels().Contains(level); }
+    // Read from its save the first time it is asked for.
+    RevivedLevelsModel& RevivedLevels() const;
     void SetSoundEnabled(bool value);
     void SetVibrationsEnabled(bool value);
 
     void Reset() override;
 
 private:
+    mutable std::shared_ptr<RevivedLevelsModel> revivedLevels_;
     void Save() const;
     void ClearLevelValues();
 };

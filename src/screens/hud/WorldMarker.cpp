@@ -18,6 +18,7 @@ void WorldMarker::SetStatus(bool active, bool finished, bool isBoss) {
     Set(Current, active);
     Set(CurrentPin, active);
     Set(Completed, finished);
+    Set(Skipped, false);
 }
 
 void WorldMarker::SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, bool hidePin) {
@@ -33,6 +34,19 @@ void WorldMarker::SetHasNewItem(const std::shared_ptr<Models::ItemModel>& item, 
     Set(Future, false);
     Set(Current, false);
     Set(Completed, false);
+}
+
+void WorldMarker::ShowRevivedPast() {
+    ShowDone();
+    if (!Skipped) return;  // a marker without the mark keeps the check rather than show nothing
+    Set(Completed, false);
+    Set(Skipped, true);
+    if (Completed) {
+        Skipped->GetTransform().SetLocalScale(Completed->GetTransform().LocalScale());
+        auto* from = Completed->GetComponent<engine::RectTransform>();
+        auto* to = Skipped->GetComponent<engine::RectTransform>();
+        if (from && to) to->SetAnchoredPosition(from->AnchoredPosition());
+    }
 }
 
 void WorldMarker::ShowDone() {
@@ -90,6 +104,7 @@ static engine::TypeBuilder<WorldMarker> g_worldMarkerType = engine::TypeBuilder<
                                                                 .Field("Gun", &WorldMarker::Gun)
                                                                 .Field("GunPin", &WorldMarker::GunPin)
                                                                 .Field("Boss", &WorldMarker::Boss)
-                                                                .Field("BossPin", &WorldMarker::BossPin);
+                                                                .Field("BossPin", &WorldMarker::BossPin)
+                                                                .Field("Skipped", &WorldMarker::Skipped);
 
 }  // namespace Views::WorldProgress

@@ -89,7 +89,10 @@ void WorldProgressBarView::OnShow() {
             if (T && i == a + b && !L[static_cast<size_t>(i)].boss) marker->SetHasNewItem(T);
             // The strip says which levels are done: a won boss or a level whose gun or tape was
             // handed out keeps its icon, with the check over it.
-            if (i < a) marker->ShowDone();
+            if (i < a) {
+                if (GameModel && GameModel->WasRevivedPast(i + level - a)) marker->ShowRevivedPast();
+                else marker->ShowDone();
+            }
             engine::Transform& t = obj->GetTransform();
             if (spacing > 0.0f) {
                 if (auto* rect = obj->GetComponent<engine::RectTransform>())

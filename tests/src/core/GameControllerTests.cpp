@@ -4,6 +4,7 @@
 #include "core/controllers/GameController.h"
 #include "core/kernel/AdHooks.h"
 #include "core/kernel/DVR.h"
+#include "core/kernel/SaveMeEx.h"
 #include "core/kernel/Singleton.h"
 #include "engine/core/App.h"
 #include "engine/core/Asset.h"
@@ -179,6 +180,37 @@ TEST_F(GameControllerTest, ReviveSkipsTheLevelWithoutPayingAndRewardPaysTheRest)
     EXPECT_EQ(Model().Money, 140);
     gc->EndLevelReward();
     EXPECT_EQ(Model().Money, 220) << "WinMul 3 times the base payout in total";
+}
+
+// The world strip tells a level revived past from a won one: the profile keeps which they were.
+TEST_F(GameControllerTest, ALevelRevivedPastIsRememberedInTheSaveUntilItIsWon) {
+    data.dir.Write("GameModel.save", R"({"Level":4})");
+    Boot(false);
+    RunUntilState(GameState::StartMenu);
+    Model().BeginGame();
+    gc->FinishLevel(false, 1);
+    app->Frame();
+    gc->Revive();
+    RunUntilState(GameState::StartMenu);
+    ASSERT_EQ(Model().Level, 5);
+    EXPECT_TRUE(Model().WasRevivedPast(4));
+    EXPECT_FALSE(Model().WasRevivedPast(5));
+    Models::RevivedLevelsModel reloaded;
+    Kernel::SaveMeEx::LoadMe(reloaded);
+    EXPECT_EQ(reloaded.Levels, std::vector<int32_t>{4}) << "kept in its save";
+    EXPECT_EQ(data.dir.Read("GameModel.save").find("Revived"), std::string::npos) << "the game model's save keeps its form";
+
+    // Picked again (the console's level choice) and won this time: now it reads as won.
+    Model().Level = 4;
+    Model().BeginGame();
+    gc->FinishLevel(true, 1);
+    app->Frame();
+    EXPECT_FALSE(Model().WasRevivedPast(4));
+
+    // The list stays short however many levels are revived past.
+    for (int32_t i = 0; i < 200; ++i) Model().ReviveToNextLevel();
+    EXPECT_EQ(Model().RevivedLevels().Levels.size(), Models::RevivedLevelsModel::kMax);
+    EXPECT_TRUE(Model().WasRevivedPast(Model().Level - 1));
 }
 
 TEST_F(GameControllerTest, CoinsLandingAfterAWinArePaidOnceAndTripledWithTheRest) {

@@ -151,7 +151,7 @@ protected:
             {"scene":"L2","ix":3,"order":4,"world":0},{"scene":"L3","ix":4,"order":5,"world":0,"boss":true},
             {"scene":"L1","ix":2,"order":6,"world":1,"cycle":true}]})");
         std::string children, refs;
-        for (const char* n : {"Future", "Current", "CurrentPin", "Completed", "Tape", "TapePin", "Gun", "GunPin", "Boss", "BossPin"}) {
+        for (const char* n : {"Future", "Current", "CurrentPin", "Completed", "Tape", "TapePin", "Gun", "GunPin", "Boss", "BossPin", "Skipped"}) {
             children += std::string(children.empty() ? "" : ",") + R"({"name":")" + n + R"(","components":[{"type":"RectTransform"},{"type":"Image"}]})";
             refs += std::string(",\"") + n + "\":\"#m/" + n + "\"";
         }
@@ -176,7 +176,8 @@ protected:
         std::string s;
         const std::pair<const char*, engine::Ref<engine::Image>> parts[] = {
             {"future ", m->Future}, {"current ", m->Current}, {"pin ", m->CurrentPin}, {"done ", m->Completed}, {"tape ", m->Tape},
-            {"tapepin ", m->TapePin}, {"gun ", m->Gun}, {"gunpin ", m->GunPin}, {"boss ", m->Boss}, {"bosspin ", m->BossPin}};
+            {"tapepin ", m->TapePin}, {"gun ", m->Gun}, {"gunpin ", m->GunPin}, {"boss ", m->Boss}, {"bosspin ", m->BossPin},
+            {"skipped ", m->Skipped}};
         for (auto& [name, img] : parts)
             if (WorldMarker::On(img)) s += name;
         return s;
@@ -212,6 +213,26 @@ TEST_F(WorldStripTest, MarkersShowProgressBossGunAndTheTapeTwoLevelsAhead) {
     Model().StartMenu();  // shown again: the strip is rebuilt, not added to
     Frames(2);
     EXPECT_EQ(container->GetTransform().ChildCount(), 6u);
+}
+
+// Only a win earns the check: a level the player was revived past shows the skip mark, also over
+// the icon of a gun it handed out; a level revived past and later won again shows the check.
+TEST_F(WorldStripTest, ALevelRevivedPastShowsTheSkipMarkInsteadOfTheCheck) {
+    Item wonGun = MakeItem("GunWide", Models::ItemType::Gun);
+    wonGun->UnlockLevel = 2;
+    Boot(4, {MakeItem("Gun0", Models::ItemType::Gun, true), MakeItem("Tape0", Models::ItemType::Tape, true), wonGun});
+    Model().RevivedLevels().Levels = {0, 2, 9};
+    WorldProgressBarView* view = MakeStrip(1);
+    Model().StartMenu();
+    ASSERT_TRUE(view->IsVisible());
+    app->Frame();
+    ASSERT_EQ(container->GetTransform().ChildCount(), 6u);
+    EXPECT_EQ(Look(Marker(0)), "skipped ");
+    EXPECT_EQ(Look(Marker(1)), "done ");
+    EXPECT_EQ(Look(Marker(2)), "gun skipped ");
+    EXPECT_EQ(Look(Marker(3)), "done ");
+    EXPECT_EQ(Look(Marker(4)), "current pin ");
+    EXPECT_EQ(Look(Marker(5)), "future boss ");
 }
 
 TEST_F(WorldStripTest, TapeWithoutAnUnlockAmountIsLeftOffTheStripWithAnError) {
