@@ -81,6 +81,7 @@ void TapeJoint::Reserve(int maxNodes) {
     bfsQueue.reserve(n);
     processedPairs.reserve(kClustersAhead);
     justSnappedBodies.reserve(n);
+    weldGroup_.reserve(n);
     clustersLookup.reserve(kClustersAhead);
     clusters.reserve(kClustersAhead);
     springJointsData.reserve(kClustersAhead);
@@ -150,6 +151,18 @@ bool TapeJoint::IsConnectedTo(const TapeRigidbody* rbA, const TapeRigidbody* rbB
     return engine::Joint::IsConnectedTo(rbA, rbB);
 }
 
+bool TapeJoint::Welded(const TapeRigidbody* a, const TapeRigidbody* b) {
+    if (!a || !b) return false;
+    auto weldsTo = [](const TapeRigidbody* from, const TapeRigidbody* to) {
+        for (auto& c : from->GetSceneObject()->Components()) {
+            auto* j = dynamic_cast<engine::FixedJoint*>(c.get());
+            if (j && !j->IsDestroyed() && j->ConnectedBody().Get() == to) return true;
+        }
+        return false;
+    };
+    return weldsTo(a, b) || weldsTo(b, a);
+}
+
 bool TapeJoint::IsPartsOfSameRagdoll(const TapeRigidbody* rbA, const TapeRigidbody* rbB) {
     const engine::Object* a = TapeHooks::GetOwner(rbA);
     const engine::Object* b = TapeHooks::GetOwner(rbB);
@@ -159,14 +172,32 @@ bool TapeJoint::IsPartsOfSameRagdoll(const TapeRigidbody* rbA, const TapeRigidbo
 void TapeJoint::ProcessFixed() {
     TapeCloth* cloth = Cloth();
     if (!cloth || !cloth->AttachEnabled) return;
-    for (size_t i = 0; i < justSnappedBodies.size(); ++i) {
-        for (size_t j = 0; j < justSnappedBodies.size(); ++j) {
+    // Limbs already held rigid to each other through welds get no further weld. A strip round a
+    // body touches most of its limbs at once; welding every pair ties each limb to the body many
+    // times over (40 welds for 10 limbs), often at a pose its own joints do not allow, and the
+    // solver, unable to meet all of them, keeps the limbs jittering. One weld per limb (a tree
+    // over the touched limbs) holds them just as rigidly with a quarter of the joints.
+    const size_t n = justSnappedBodies.size();
+    weldGroup_.resize(n);
+    for (size_t i = 0; i < n; ++i) weldGroup_[i] = i;
+    auto join = [this, n](size_t from, size_t to) {
+        const size_t old = weldGroup_[from], now = weldGroup_[to];
+        for (size_t k = 0; k < n; ++k)
+            if (weldGroup_[k] == old) weldGroup_[k] = now;
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (Welded(justSnappedBodies[i].Get(), justSnappedBodies[j].Get())) join(i, j);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
             if (i == j) continue;
             TapeRigidbody* a = justSnappedBodies[i].Get();
             TapeRigidbody* b = justSnappedBodies[j].Get();
             if (!a || !b) continue;
             if (ProcessedFixed().count(GetPairID(a, b))) continue;
+            if (weldGroup_[i] == weldGroup_[j]) continue;
             if (!JointAllowed(a, b) || !IsPartsOfSameRagdoll(a, b)) continue;
+            join(i, j);
             auto* joint = a->GetSceneObject()->AddComponent<engine::FixedJoint>();
             joint->SetConnectedBody(b);
             joint->SetAutoConfigureConnectedAnchor(true);

@@ -75,6 +75,8 @@ public:
     static bool HasConnection(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
     static bool IsConnectedTo(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
     static bool IsPartsOfSameRagdoll(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
+    // A fixed joint binds the two, either way round.
+    static bool Welded(const TapeRigidbody* rbA, const TapeRigidbody* rbB);
     Node* BFS(Node* start);
     BodyNodesCluster* AddToCluster(Node* nodeA, Node* nodeB);
     void ProcessFixed();
@@ -117,6 +119,7 @@ private:
     std::vector<std::unique_ptr<BodyNodesCluster>> clusters;
     std::vector<std::unique_ptr<BodyNodesCluster>> spareClusters;  // made ahead, handed out in order
     std::vector<TapeBodyRef> justSnappedBodies;
+    std::vector<size_t> weldGroup_;  // per just-snapped body: which rigidly welded set it is in
     std::vector<uint64_t> processedPairs;
     // The search's scratch space, kept between searches.
     std::vector<Node*> bfsQueue;

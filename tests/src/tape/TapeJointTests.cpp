@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "TapeTestUtil.h"
@@ -67,6 +69,43 @@ TEST_F(JointTest, LimbsOfOneRagdollHitInOneStepAreWeldedOnce) {
     EXPECT_TRUE(Springs(forearm).empty());
     EXPECT_TRUE(Springs(upperArm).empty());
     EXPECT_FALSE(joints->HasSpringJoints());
+}
+
+// A strip round a body touches many limbs at once. Each limb is welded once into one rigid set
+// (a tree: n limbs, n - 1 welds), never a weld for every pair, which over-binds the body so the
+// solver cannot settle it. Welds an earlier strip made count towards the set.
+TEST_F(JointTest, LimbsHitTogetherAreWeldedIntoOneSetWithOneWeldPerLimb) {
+    struct Case {
+        const char* what;
+        int limbs;
+        bool firstTwoWelded;  // by an earlier strip
+        size_t welds;         // made by this strip
+    };
+    for (const Case& c : {Case{"two limbs", 2, false, 1}, Case{"five limbs", 5, false, 4},
+                          Case{"five limbs, two already welded", 5, true, 3}}) {
+        std::vector<TapeRigidbody*> limbs;
+        enemies.Make(app, {0, 0, 2}, c.limbs, limbs);
+        if (c.firstTwoWelded) limbs[1]->GetSceneObject()->AddComponent<engine::FixedJoint>()->SetConnectedBody(limbs[0]);
+        auto* o = app.CreateObject("Strip");
+        auto* strip = o->AddComponent<TapeCloth>();
+        strip->SetQueries(world);
+        auto* welder = o->AddComponent<TapeJoint>();
+        std::vector<TapeBodyRef> hit(limbs.begin(), limbs.end());
+        welder->OnAttached(hit);
+        EXPECT_EQ(welder->FixedJoints().size(), c.welds) << c.what;
+
+        // Every limb reaches every other through welds, and no pair is welded twice.
+        std::vector<int> set(limbs.size());
+        for (size_t i = 0; i < set.size(); ++i) set[i] = int(i);
+        auto index = [&](const TapeRigidbody* rb) { return int(std::find(limbs.begin(), limbs.end(), rb) - limbs.begin()); };
+        for (size_t i = 0; i < limbs.size(); ++i)
+            for (engine::FixedJoint* j : Fixed(limbs[i])) {
+                const int a = set[i], b = set[size_t(index(j->ConnectedBody().Get()))];
+                EXPECT_NE(a, b) << c.what << ": a weld between limbs already welded";
+                for (int& s : set) if (s == a) s = b;
+            }
+        for (int s : set) EXPECT_EQ(s, set[0]) << c.what << ": a limb left loose";
+    }
 }
 
 TEST_F(JointTest, LimbsOfOneRagdollInDifferentStepsGetNoJointAtAll) {
