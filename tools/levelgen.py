@@ -666,7 +666,13 @@ class Level:
             children.append({
                 "name": "GunPickup", "id": f"{self.d['scene']}-{name}-powerup", "position": [0, 1.3, 4],
                 "components": [{"type": "PowerUp", "rotationSpeed": 90, "amplitude": 0.2, "frequency": 3}],
-                "children": gun_model(self.color("gun", "ff8a1f")),
+                # Its label says what it is before the player reaches it, facing the camera
+                # while the gun spins below it.
+                "children": gun_model(self.color("gun", "ff8a1f")) + [{
+                    "name": "Label", "position": [0, 1.0, 0],
+                    "components": [{"type": "TextMesh", "Text": "新武器！", "CharacterSize": 0.2, "FontSize": 48,
+                                    "Color": [1, 0.78, 0.1, 1], "ShadowColor": [0.3, 0.14, 0.02, 0.8], "ShadowDrop": 0.07},
+                                   {"type": "CameraFacingBillboard"}]}],
             })
         elif not enemies and kind not in RESCUE_MACHINES:
             fail(where, "a stage needs enemies (only a gun stage or a rescue under a machine has none)")
