@@ -436,26 +436,29 @@ struct Renderer::Impl {
     // software GL pays for with a stall of a tenth of a second or more).
     static constexpr int kLinksPerFrame = 1;
     static constexpr uint32_t kPlainTextures = 1u << 9;
+    static constexpr uint32_t kFog = 1u << 10;
     static int VariantSlot(uint32_t v) {
         const int taps = int(v & 0xff);
-        return ((taps == 0 ? 0 : taps == 1 ? 1 : 2) * 2 + int((v >> 8) & 1)) * 2 + int((v & kPlainTextures) != 0);
+        const int lighting = (taps == 0 ? 0 : taps == 1 ? 1 : 2) * 2 + int((v >> 8) & 1);
+        return (lighting * 2 + int((v & kPlainTextures) != 0)) * 2 + int((v & kFog) != 0);
     }
     static uint32_t SlotVariant(int slot) {
         const int taps[3] = {0, 1, 9};
-        const int lighting = slot / 2;
-        return uint32_t(taps[lighting / 2]) | (uint32_t(lighting % 2) << 8) | (slot % 2 ? kPlainTextures : 0u);
+        const int lighting = slot / 4;
+        return uint32_t(taps[lighting / 2]) | (uint32_t(lighting % 2) << 8) | ((slot / 2) % 2 ? kPlainTextures : 0u) | (slot % 2 ? kFog : 0u);
     }
     // `plain`: the material's textures are all plain white, so its program samples none (each
     // sample is 1). Only for shaders that have texture properties; others have one program.
     GpuProgram* ProgramFor(const Shader* s, const Shader*& drawn, bool plain = false) {
         drawn = s;
         const uint32_t epoch = gpu::Epoch();
-        const int slot = VariantSlot(variant | (plain ? kPlainTextures : 0u));
+        const uint32_t wanted = variant | (plain ? kPlainTextures : 0u);
+        const int slot = VariantSlot(wanted);
         GpuProgram* g = &s->Gpu(slot);
         if (g->epoch != epoch && linksThisFrame >= kLinksPerFrame) {
             // The same lighting that samples its white textures is the same picture.
             if (plain) {
-                GpuProgram& sampled = s->Gpu(slot - 1);
+                GpuProgram& sampled = s->Gpu(VariantSlot(wanted & ~kPlainTextures));
                 if (sampled.epoch == epoch && sampled.program && !sampled.failed) return &sampled;
             }
             // Another lighting for a frame, but never one that leaves out a texture it has.
@@ -473,7 +476,8 @@ struct Renderer::Impl {
             g->variant = SlotVariant(slot);
             const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(g->variant & 0xff) + "\n#define SPECULAR " +
                                         std::to_string((g->variant >> 8) & 1) + "\n#define PLAIN_TEXTURES " +
-                                        std::to_string((g->variant & kPlainTextures) ? 1 : 0) + "\n";
+                                        std::to_string((g->variant & kPlainTextures) ? 1 : 0) + "\n#define FOG " +
+                                        std::to_string((g->variant & kFog) ? 1 : 0) + "\n";
             std::string log;
             g->program = Link(defines + detail::kVertexPrelude + s->vertexSource, defines + detail::kFragmentPrelude + s->fragmentSource, log);
             if (!g->program) {
@@ -770,7 +774,7 @@ void Renderer::Render() {
     if (!direct) d.EnsureFrameTarget(W, H);
     const GLuint frameTarget = direct ? 0 : d.frameFbo;
     d.direct = direct;
-    d.variant = uint32_t(!shadowsEnabled_ ? 0 : softShadows_ ? 9 : 1) | (specular_ ? 1u << 8 : 0u);
+    d.variant = uint32_t(!shadowsEnabled_ ? 0 : softShadows_ ? 9 : 1) | (specular_ ? 1u << 8 : 0u) | (RenderSettings::Fog() ? Impl::kFog : 0u);
     d.linksThisFrame = 0;
     // Below full scale the cameras draw into a smaller target, stretched over the frame after
     // (which covers all of it: the frame itself needs no clearing).

@@ -68,8 +68,9 @@ public:
 
     // One program per lighting variant the picture tiers compile (shadow taps 0, 1 or 9, with or
     // without highlights), kept side by side so switching back to a tier needs no new link; each
-    // also without texture sampling, for materials whose textures are all plain white.
-    static constexpr int kVariantSlots = 12;
+    // also without texture sampling, for materials whose textures are all plain white, and each
+    // with and without fog.
+    static constexpr int kVariantSlots = 24;
     GpuProgram& Gpu(int slot) const { return gpu_[slot]; }
 
 private:

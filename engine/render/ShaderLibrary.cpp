@@ -87,7 +87,11 @@ vec3 Lighting(vec3 albedo, vec3 N, vec3 P, vec4 sc, float gloss) {
     return albedo * (u_Ambient + u_LightColor * ndl * sh);
 #endif
 }
+// FOG is compiled in while the scene has fog; without it the colour passes through.
 vec3 ApplyFog(vec3 c, vec3 P) {
+#if !FOG
+    return c;
+#endif
     if (u_FogParams.z < 0.5 || u_FogKeyword < 0.5) return c;
     float d = distance(P, u_CameraPos);
     float f = clamp((d - u_FogParams.x) / max(u_FogParams.y - u_FogParams.x, 1e-4), 0.0, 1.0);

@@ -658,3 +658,30 @@ TEST_F(WindowFixture, PlainAndTexturedMaterialsBothLookRight) {
     EXPECT_LT(glm::length(p.Mean(cases[4].at) - glm::vec3(0.5f, 0, 0)), 0.01f) << "the texture given later is sampled";
     EXPECT_LT(glm::length(p.Mean(cases[0].at) - glm::vec3(tint)), 0.01f);
 }
+
+// Fog is compiled into the programs only while the scene has it: a far quad takes the fog's
+// colour with fog on, and its own with fog off, frame after frame either way.
+TEST_F(WindowFixture, FarThingsTakeTheFogColourOnlyWhileTheSceneHasFog) {
+    SceneObject* camObj = app.CreateObject("Camera");
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->ClearFlags = CameraClearFlags::SolidColor;
+    cam->BackgroundColor = glm::vec4(0, 0, 0, 1);
+    SceneObject* o = app.CreateObject("FarQuad");
+    o->GetTransform().SetPosition(glm::vec3(0, 0, 20));
+    o->GetTransform().SetLocalScale(glm::vec3(10.0f));
+    o->AddComponent<MeshFilter>()->Mesh = MeshPrimitives::Quad();
+    auto m = std::make_shared<Material>("Unlit");
+    m->SetColor(glm::vec4(1, 0, 0, 1));
+    o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    const glm::vec2 at(cam->WorldToScreenPoint(glm::vec3(0, 0, 20)));
+    const glm::vec3 fog(0.2f, 0.6f, 0.9f);
+    RenderSettings::SetFogColor(glm::vec4(fog, 1));
+    RenderSettings::SetFogDistances(1.0f, 5.0f);
+    for (bool on : {false, true, false, true}) {
+        RenderSettings::SetFog(on);
+        Frame();  // a new variant links within a frame or two
+        const glm::vec3 seen = Frame().Mean(at);
+        EXPECT_LT(glm::length(seen - (on ? fog : glm::vec3(1, 0, 0))), 0.02f) << (on ? "fog on" : "fog off");
+    }
+    RenderSettings::Reset();
+}
