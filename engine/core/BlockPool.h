@@ -53,6 +53,19 @@ public:
         p.free[c].push_back(block);  // capacity reserved when the block was made
     }
 
+    // Makes blocks up front so that `count` requests of `size` can be alive at once without the
+    // heap (a manager that knows how many of its records a level needs).
+    static void Reserve(size_t size, size_t count) {
+        const int c = ClassOf(size);
+        if (c < 0) return;
+        Pools& p = Get();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        std::vector<void*>& free = p.free[c];
+        if (p.made[c] >= count) return;
+        free.reserve(count);
+        for (; p.made[c] < count; ++p.made[c]) free.push_back(::operator new(kMinBlock << c));
+    }
+
     // A standard allocator over the pool (for std::allocate_shared).
     template <class T>
     struct Allocator {

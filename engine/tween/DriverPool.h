@@ -1,89 +1,48 @@
-// Storage for tween drivers: fixed-size blocks in a few size classes, handed back when a tween is
-// released and reused by the next one, so tweens made in play (a coin flying to the counter, a
-// button's pulse) allocate only while more of them are alive at once than ever before. A driver
-// larger than the largest class comes from the heap.
+// Storage for tween drivers, taken from the runtime's block pool: a driver's block goes back when
+// its tween is released and is reused by the next one, so tweens made in play (a coin flying to
+// the counter, a button's pulse) allocate only while more of them are alive at once than ever
+// before.
 #pragma once
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
-#include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/tween/TweenDriver.h"
 
 namespace engine::detail {
 
 class DriverPool {
 public:
-    static constexpr size_t kClasses[] = {160, 320, 1024};
-    static constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
-    static constexpr size_t kBlocksPerChunk = 32;
-
-    // Returns the block to the pool (or the heap) after destroying the driver.
+    // Destroys the driver and hands its block back. Drivers derive from TweenDriver alone, so the
+    // driver's address is its block's.
     struct Deleter {
-        DriverPool* pool = nullptr;
-        int sizeClass = -1;  // -1: from the heap
+        size_t size = 0;
         void operator()(TweenDriver* d) const {
             if (!d) return;
-            if (!pool || sizeClass < 0) {
-                delete d;
-                return;
-            }
             d->~TweenDriver();
-            pool->free_[static_cast<size_t>(sizeClass)].push_back(d);
+            BlockPool::Free(d, size);
         }
     };
     using Ptr = std::unique_ptr<TweenDriver, Deleter>;
 
-    DriverPool() = default;
-    DriverPool(const DriverPool&) = delete;
-    DriverPool& operator=(const DriverPool&) = delete;
-
     template <class D, class... A>
     Ptr Make(A&&... args) {
         static_assert(alignof(D) <= alignof(std::max_align_t), "driver alignment beyond the pool's blocks");
-        const int c = ClassFor(sizeof(D));
-        if (c < 0) return Ptr(new D(std::forward<A>(args)...), Deleter{});
-        void* block = Take(static_cast<size_t>(c));
+        void* block = BlockPool::Allocate(sizeof(D));
         try {
-            return Ptr(new (block) D(std::forward<A>(args)...), Deleter{this, c});
+            return Ptr(new (block) D(std::forward<A>(args)...), Deleter{sizeof(D)});
         } catch (...) {
-            free_[static_cast<size_t>(c)].push_back(block);
+            BlockPool::Free(block, sizeof(D));
             throw;
         }
     }
 
-    // Makes room for `count` drivers of each class up front.
+    // Makes room for `count` drivers of each size up to 1 KiB up front.
     void Reserve(size_t count) {
-        for (size_t c = 0; c < kClassCount; ++c)
-            while (capacity_[c] < count) Grow(c);
+        for (size_t size = BlockPool::kMinBlock; size <= 1024; size *= 2) BlockPool::Reserve(size, count);
     }
-
-private:
-    static int ClassFor(size_t size) {
-        for (size_t c = 0; c < kClassCount; ++c)
-            if (size <= kClasses[c]) return static_cast<int>(c);
-        return -1;
-    }
-    void* Take(size_t c) {
-        if (free_[c].empty()) Grow(c);
-        void* block = free_[c].back();
-        free_[c].pop_back();
-        return block;
-    }
-    void Grow(size_t c) {
-        const size_t stride = (kClasses[c] + alignof(std::max_align_t) - 1) / alignof(std::max_align_t);
-        chunks_.push_back(std::make_unique<std::max_align_t[]>(stride * kBlocksPerChunk));
-        capacity_[c] += kBlocksPerChunk;
-        // Room for every block of the class, so handing one back never grows the list.
-        free_[c].reserve(capacity_[c]);
-        std::max_align_t* base = chunks_.back().get();
-        for (size_t i = 0; i < kBlocksPerChunk; ++i) free_[c].push_back(base + i * stride);
-    }
-
-    std::vector<std::unique_ptr<std::max_align_t[]>> chunks_;
-    std::vector<void*> free_[kClassCount];
-    size_t capacity_[kClassCount] = {};
 };
 
 }  // namespace engine::detail

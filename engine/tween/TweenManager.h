@@ -176,7 +176,7 @@ private:
     static constexpr uint32_t kChunkBits = 8;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
-    detail::DriverPool drivers_;  // before the slots: their drivers go back to it
+    detail::DriverPool drivers_;
     std::vector<std::unique_ptr<detail::TweenSlot[]>> chunks_;
     uint32_t slotCount_ = 0;
     std::vector<uint32_t> freeList_;
